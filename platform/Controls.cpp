@@ -1,0 +1,43 @@
+#include "platform/Controls.h"
+
+int ButtonForKey(SDLKey key)
+{
+    switch (key) {
+    case SDLK_UP: return ButtonUp;
+    case SDLK_LEFT: return ButtonLeft;
+    case SDLK_DOWN: return ButtonDown;
+    case SDLK_RIGHT: return ButtonRight;
+    case SDLK_z:
+    case SDLK_b:
+    case SDLK_SPACE: return ButtonB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return ButtonStart;
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_RSHIFT: return ButtonSelect;
+    default: return -1;
+    }
+}
+
+void TranslateKeyEvent(SDL_Event* event)
+{
+    if (event->type != SDL_KEYDOWN && event->type != SDL_KEYUP)
+        return;
+    const int button = ButtonForKey(event->key.keysym.sym);
+    if (button < 0)
+        return;
+
+    const bool pressed = event->type == SDL_KEYDOWN;
+    event->jbutton.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    event->jbutton.which = 0;
+    event->jbutton.button = static_cast<Uint8>(button);
+    event->jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+}
+
+int PollControlEvent(SDL_Event* event)
+{
+    if (!SDL_PollEvent(event))
+        return 0;
+    TranslateKeyEvent(event);
+    return 1;
+}
