@@ -1,0 +1,285 @@
+#include "maze/Maze.h"
+
+#include <SDL.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// Reseeds the C library's generator from the clock's second before a pick. The product is taken
+// modulo 2^32 on every platform, whatever the width of time_t.
+void ReseedFromClock(std::size_t a, std::size_t b)
+{
+    const std::uint32_t second = static_cast<std::uint32_t>(std::time(nullptr));
+    std::srand(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b) * second);
+}
+
+// Frees a list's storage, not just its contents, so an empty maze holds no heap memory.
+template <typename T>
+void Release(std::vector<T>& list)
+{
+    std::vector<T>().swap(list);
+}
+
+} // namespace
+
+void CMaze::SetItemCount(int n)
+{
+    itemCount = n;
+}
+
+void CMaze::Configure(int rowsInCells, int colsInCells)
+{
+    if (!grid.empty()) {
+        const int requestedItems = itemCount;
+        Reset();
+        itemCount = requestedItems;
+    }
+
+    // The square index decodes the row as index mod gridCols, so rows may not outnumber columns,
+    // and the largest index has to fit in an int.
+    if (rowsInCells < 1 || colsInCells < 1 || rowsInCells > colsInCells)
+        return;
+    const long long rows = 2LL * rowsInCells + 1;
+    const long long cols = 2LL * colsInCells + 1;
+    if (rows * cols > INT_MAX)
+        return;
+
+    gridRows = static_cast<int>(rows);
+    gridCols = static_cast<int>(cols);
+    BuildGrid();
+}
+
+bool CMaze::InBounds(int row, int col) const
+{
+    // An empty maze keeps its old size but has no squares.
+    return row >= 0 && row < gridRows && col >= 0 && col < gridCols &&
+           static_cast<std::size_t>(row) < grid.size();
+}
+
+void CMaze::EnterCell(int row, int col)
+{
+    int& square = grid[row][col];
+    if (square == CellItem)
+        ++itemsCollected;
+    if (itemsCollected == itemCount)
+        exitOpen = true;
+    square = CellPlayer;
+    playerRow = row;
+    playerCol = col;
+}
+
+void CMaze::Move(int direction)
+{
+    int row = playerRow;
+    int col = playerCol;
+    switch (direction) {
+    case DirUp: --row; break;
+    case DirRight: ++col; break;
+    case DirDown: ++row; break;
+    case DirLeft: --col; break;
+    default: return;
+    }
+    if (!InBounds(row, col) || grid[row][col] == CellWall)
+        return;
+
+    // Walking over the exit, open or not, leaves it in place.
+    const bool leavingExit = playerRow == exitRow && playerCol == exitCol;
+    grid[playerRow][playerCol] = leavingExit ? CellExit : CellFloor;
+    EnterCell(row, col);
+}
+
+bool CMaze::IsComplete() const
+{
+    return playerCol == exitCol && playerRow == exitRow && exitOpen;
+}
+
+void CMaze::Reset()
+{
+    if (!grid.empty())
+        ClearGrid();
+    Release(candidates);
+    Release(stack);
+    Release(deadEnds);
+    Release(carved);
+
+    itemCount = 1;
+    itemsCollected = 0;
+    playerCol = 0;
+    playerRow = 0;
+    exitCol = 0;
+    exitRow = 0;
+    exitOpen = false;
+}
+
+void CMaze::ClearGrid()
+{
+    Release(grid);
+}
+
+void CMaze::BuildGrid()
+{
+    grid.reserve(gridRows);
+    for (int row = 0; row < gridRows; ++row)
+        grid.emplace_back(gridCols, CellWall);
+
+    // Carving opens two squares per room after the first; size the lists once for the whole maze.
+    const std::size_t rooms = static_cast<std::size_t>(gridRows / 2) * static_cast<std::size_t>(gridCols / 2);
+    carved.reserve(2 * (rooms - 1));
+    stack.reserve(rooms);
+    candidates.reserve(4);
+
+    Carve();
+}
+
+void CMaze::Carve()
+{
+    static const int rowStep[4] = {-1, 0, 1, 0}; // by direction: up, right, down, left
+    static const int colStep[4] = {0, 1, 0, -1};
+
+    cursorCol = 1;
+    cursorRow = 1;
+    grid[1][1] = CellFloor;
+    stack.push_back(CellIndex(1, 1));
+
+    while (!stack.empty()) {
+        // Every direction whose room two squares away is still solid.
+        candidates.clear();
+        for (int dir = DirUp; dir <= DirLeft; ++dir) {
+            const int row = cursorRow + 2 * rowStep[dir];
+            const int col = cursorCol + 2 * colStep[dir];
+            if (InBounds(row, col) && grid[row][col] == CellWall)
+                candidates.push_back(dir);
+        }
+
+        if (!candidates.empty()) {
+            // Advance: open the far room, then the passage to it, and stand on the far room.
+            ReseedFromClock(candidates.size(), stack.size());
+            const int dir = candidates[std::rand() % static_cast<int>(candidates.size())];
+            const int farRow = cursorRow + 2 * rowStep[dir];
+            const int farCol = cursorCol + 2 * colStep[dir];
+            const int passRow = cursorRow + rowStep[dir];
+            const int passCol = cursorCol + colStep[dir];
+            grid[farRow][farCol] = CellFloor;
+            carved.push_back(CellIndex(farRow, farCol));
+            grid[passRow][passCol] = CellFloor;
+            carved.push_back(CellIndex(passRow, passCol));
+            cursorRow = farRow;
+            cursorCol = farCol;
+            stack.push_back(CellIndex(cursorRow, cursorCol));
+        } else {
+            // Backtrack: the cursor takes the top entry, which is then removed.
+            const int top = stack.back();
+            cursorCol = top / gridCols;
+            cursorRow = top % gridCols;
+            stack.pop_back();
+        }
+    }
+
+    // The exit is fixed before the items are scattered, so no item can land under it.
+    FindDeadEnds();
+    PlaceExit();
+    PlaceItems();
+    EnterCell(1, 1);
+}
+
+void CMaze::FindDeadEnds()
+{
+    for (int row = 0; row < gridRows; ++row)
+        for (int col = 0; col < gridCols; ++col)
+            TestDeadEnd(row, col);
+}
+
+void CMaze::TestDeadEnd(int row, int col)
+{
+    int walls = 0;
+    for (int r = row - 1; r <= row + 1; ++r) {
+        if (r < 0 || r >= gridRows)
+            continue;
+        const std::vector<int>& cells = grid[r];
+        for (int c = col - 1; c <= col + 1; ++c)
+            if (c >= 0 && c < gridCols && cells[c] == CellWall)
+                ++walls;
+    }
+    if (walls == 7)
+        deadEnds.push_back(CellIndex(row, col));
+}
+
+void CMaze::PlaceItems()
+{
+    if (itemCount < 1) {
+        itemCount = 0;
+        return;
+    }
+
+    // Each pick uses up its entry of carved; a square that is not plain floor (the exit) takes no item.
+    int placed = 0;
+    while (placed < itemCount && !carved.empty()) {
+        ReseedFromClock(carved.size(), 1);
+        const std::size_t k = static_cast<std::size_t>(std::rand()) % carved.size();
+        const int index = carved[k];
+        int& square = grid[index % gridCols][index / gridCols];
+        if (square == CellFloor) {
+            square = CellItem;
+            ++placed;
+        }
+        carved.erase(carved.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    itemCount = placed;
+}
+
+void CMaze::PlaceExit()
+{
+    // Score row * col + row^2 / gridCols favours the bottom right; ties go to the earlier dead end.
+    long long best = 0;
+    int bestRow = 0;
+    int bestCol = 0;
+    for (const int index : deadEnds) {
+        const int row = index % gridCols;
+        const long long score = static_cast<long long>(index) * row / gridCols;
+        if (score > best) {
+            best = score;
+            bestRow = row;
+            bestCol = index / gridCols;
+        }
+    }
+    exitRow = bestRow;
+    exitCol = bestCol;
+    grid[bestRow][bestCol] = CellExit;
+}
+
+void CMaze::Draw(SDL_Surface* screen, int x, int y) const
+{
+    if (screen == nullptr)
+        return;
+
+    // The grid's own rows and columns bound the walk, so an empty maze paints nothing.
+    const int step = cellSize + 1;
+    for (std::size_t row = 0; row < grid.size(); ++row) {
+        const std::vector<int>& cells = grid[row];
+        for (std::size_t col = 0; col < cells.size(); ++col) {
+            Uint8 r, g, b;
+            switch (cells[col]) {
+            case CellFloor: r = 0; g = 0; b = 0; break;
+            case CellWall: r = 255; g = 255; b = 255; break;
+            case CellPlayer: r = 255; g = 0; b = 0; break;
+            case CellExit:
+                if (!exitOpen)
+                    continue;
+                r = 0; g = 255; b = 0;
+                break;
+            case CellItem: r = 255; g = 215; b = 0; break;
+            default: continue;
+            }
+            SDL_Rect rect;
+            rect.x = static_cast<Sint16>(x + static_cast<int>(col) * step);
+            rect.y = static_cast<Sint16>(y + static_cast<int>(row) * step);
+            rect.w = static_cast<Uint16>(cellSize);
+            rect.h = static_cast<Uint16>(cellSize);
+            SDL_FillRect(screen, &rect, SDL_MapRGB(screen->format, r, g, b));
+        }
+    }
+}
