@@ -1,0 +1,11 @@
+#include "gfx/Screen.h"
+
+void ClearScreen(SDL_Surface* screen)
+{
+    SDL_Rect whole;
+    whole.x = 0;
+    whole.y = 0;
+    whole.w = ScreenWidth;
+    whole.h = ScreenHeight;
+    SDL_FillRect(screen, &whole, SDL_MapRGB(screen->format, 0, 0, 0));
+}
