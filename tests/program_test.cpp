@@ -1,0 +1,120 @@
+// The built game as its own process: a start-up it cannot make, and clean ends on a quit signal.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#ifndef TANGLEWAY_EMULATOR
+#define TANGLEWAY_EMULATOR ""
+#endif
+
+namespace {
+
+struct GameRun {
+    std::string out;
+    std::string err;
+    int status = -1; // exit status, or -1 when the process did not exit normally
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs the game in a folder with the given environment. With quitAfter set, the game is sent
+// SIGTERM after that long, which SDL delivers to it as a quit event.
+GameRun RunGame(const std::string& folder, const std::string& environment, const char* quitAfter = nullptr)
+{
+    const std::string errPath = folder + "/stderr.txt";
+    std::string game = std::string("env ") + environment + " " + TANGLEWAY_EMULATOR + " " + TANGLEWAY_EXE;
+    std::string command = "cd '" + folder + "' && ";
+    if (quitAfter != nullptr)
+        command += "{ " + game + " 2>'" + errPath + "' & pid=$!; sleep " + quitAfter +
+                   "; kill -TERM $pid; wait $pid; }";
+    else
+        command += game + " 2>'" + errPath + "'";
+
+    GameRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[256];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, got);
+    const int status = pclose(pipe);
+    if (WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    run.err = ReadFile(errPath);
+    return run;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tangleway-run-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+
+    // Gives the folder the font the build placed beside the executable.
+    void AddFont()
+    {
+        const std::string exe = TANGLEWAY_EXE;
+        const std::string fonts = exe.substr(0, exe.rfind('/')) + "/fonts";
+        ASSERT_EQ(std::system(("cp -r '" + fonts + "' '" + folder + "/'").c_str()), 0);
+    }
+
+    std::string folder;
+};
+
+} // namespace
+
+TEST_F(ProgramTest, WithoutAVideoDriverItSaysWhatFailedAndExitsNonZero)
+{
+    AddFont();
+    const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=no-such-driver");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.status, -1) << "the game did not exit by itself";
+    EXPECT_EQ(run.err.rfind("TANGLEWAY: SDL_Init (video) failed: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("video"), std::string::npos) << "no SDL error text: " << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(ProgramTest, AQuitEventEndsTheGameFromTheMenuWithItsTraceAndStatusZero)
+{
+    AddFont();
+    const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=dummy", "1.5");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "CGameEngine Init\nCMenuState Cleanup\nCGameEngine Cleanup\n");
+}
+
+TEST_F(ProgramTest, WithoutItsFontTheGameSaysSoAndRunsOn)
+{
+    const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=dummy", "1.5");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string missing = "Unable to load font: ./fonts/visitor2.ttf ";
+    EXPECT_EQ(run.out.rfind("CGameEngine Init\n" + missing, 0), 0u) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.find(" \n")), " \nCMenuState Cleanup\nCGameEngine Cleanup\n") << run.out;
+}
+
+TEST_F(ProgramTest, WithAnUnreadableFontFileTheGameSaysSoAndRunsOn)
+{
+    ASSERT_EQ(std::system(("mkdir '" + folder + "/fonts' && head -c 3000 /dev/urandom > '" + folder +
+                           "/fonts/visitor2.ttf'").c_str()), 0);
+    const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=dummy", "1.5");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("CGameEngine Init\nUnable to load font: ./fonts/visitor2.ttf ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("CGameEngine Cleanup\n"), std::string::npos) << run.out;
+}
