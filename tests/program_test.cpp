@@ -81,15 +81,19 @@ protected:
 
 } // namespace
 
-TEST_F(ProgramTest, WithoutAVideoDriverItSaysWhatFailedAndExitsNonZero)
+TEST_F(ProgramTest, WithoutAVideoDeviceItSaysWhatFailedAndExitsNonZero)
 {
     AddFont();
-    const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=no-such-driver");
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.status, -1) << "the game did not exit by itself";
-    EXPECT_EQ(run.err.rfind("TANGLEWAY: SDL_Init (video) failed: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("video"), std::string::npos) << "no SDL error text: " << run.err;
-    EXPECT_EQ(run.out, "");
+    // A driver that does not exist, and the X11 driver with no display to talk to.
+    for (const char* environment : {"SDL_VIDEODRIVER=no-such-driver", "-u DISPLAY SDL_VIDEODRIVER=x11"}) {
+        SCOPED_TRACE(environment);
+        const GameRun run = RunGame(folder, environment);
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.status, -1) << "the game did not exit by itself";
+        EXPECT_EQ(run.err.rfind("TANGLEWAY: SDL_Init (video) failed: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("video"), std::string::npos) << "no SDL error text: " << run.err;
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 TEST_F(ProgramTest, AQuitEventEndsTheGameFromTheMenuWithItsTraceAndStatusZero)
