@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -196,13 +197,18 @@ void CMaze::FindDeadEnds()
 void CMaze::TestDeadEnd(int row, int col)
 {
     int walls = 0;
-    for (int r = row - 1; r <= row + 1; ++r) {
-        if (r < 0 || r >= gridRows)
-            continue;
-        const std::vector<int>& cells = grid[r];
-        for (int c = col - 1; c <= col + 1; ++c)
-            if (c >= 0 && c < gridCols && cells[c] == CellWall)
-                ++walls;
+    if (row > 0 && row < gridRows - 1 && col > 0 && col < gridCols - 1) {
+        // Inside the outer ring the whole block exists: count it straight from the three rows.
+        const int* above = grid[row - 1].data() + col - 1;
+        const int* level = grid[row].data() + col - 1;
+        const int* below = grid[row + 1].data() + col - 1;
+        for (int i = 0; i < 3; ++i)
+            walls += (above[i] == CellWall) + (level[i] == CellWall) + (below[i] == CellWall);
+    } else {
+        for (int r = row - 1; r <= row + 1; ++r)
+            for (int c = col - 1; c <= col + 1; ++c)
+                if (InBounds(r, c) && grid[r][c] == CellWall)
+                    ++walls;
     }
     if (walls == 7)
         deadEnds.push_back(CellIndex(row, col));
@@ -215,19 +221,46 @@ void CMaze::PlaceItems()
         return;
     }
 
-    // Each pick uses up its entry of carved; a square that is not plain floor (the exit) takes no item.
+    // Each pick takes the k-th of the entries still in carved and uses it up. Instead of closing
+    // the gap in the list at every pick, a Fenwick tree over the list's positions counts the
+    // entries left, finds the k-th in a few steps, and the list is closed up once at the end.
+    const int size = static_cast<int>(carved.size());
+    std::vector<int> tree(static_cast<std::size_t>(size) + 1, 0);
+    for (int i = 1; i <= size; ++i) {
+        ++tree[i];
+        const int parent = i + (i & -i);
+        if (parent <= size)
+            tree[parent] += tree[i];
+    }
+    int topStep = 1;
+    while (topStep * 2 <= size)
+        topStep *= 2;
+
+    // A square that is not plain floor (the exit) takes no item; its entry is used up all the same.
+    int remaining = size;
     int placed = 0;
-    while (placed < itemCount && !carved.empty()) {
-        ReseedFromClock(carved.size(), 1);
-        const std::size_t k = static_cast<std::size_t>(std::rand()) % carved.size();
-        const int index = carved[k];
+    while (placed < itemCount && remaining > 0) {
+        ReseedFromClock(static_cast<std::size_t>(remaining), 1);
+        int rank = std::rand() % remaining + 1;
+        int position = 0; // ends just before the entry of that rank
+        for (int step = topStep; step > 0; step /= 2) {
+            if (position + step <= size && tree[position + step] < rank) {
+                position += step;
+                rank -= tree[position];
+            }
+        }
+        const int index = carved[position];
         int& square = grid[index % gridCols][index / gridCols];
         if (square == CellFloor) {
             square = CellItem;
             ++placed;
         }
-        carved.erase(carved.begin() + static_cast<std::ptrdiff_t>(k));
+        carved[position] = -1; // used up
+        for (int i = position + 1; i <= size; i += i & -i)
+            --tree[i];
+        --remaining;
     }
+    carved.erase(std::remove(carved.begin(), carved.end(), -1), carved.end());
     itemCount = placed;
 }
 
