@@ -1,5 +1,7 @@
 #include "gfx/TextRenderer.h"
 
+#include "gfx/ImageRenderer.h"
+
 #include <cstdio>
 
 namespace {
@@ -19,12 +21,7 @@ void BlitAndFree(SDL_Surface* screen, SDL_Surface* rendered, int x, int y)
 {
     if (rendered == nullptr)
         return;
-    SDL_Rect where;
-    where.x = static_cast<Sint16>(x);
-    where.y = static_cast<Sint16>(y);
-    where.w = 0;
-    where.h = 0;
-    SDL_BlitSurface(rendered, nullptr, screen, &where);
+    CImageRenderer::Blit(screen, rendered, x, y);
     SDL_FreeSurface(rendered);
 }
 
