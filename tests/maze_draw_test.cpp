@@ -99,3 +99,18 @@ TEST_F(MazeDrawTest, TheBoardCoversGridSquaresTimesCellSizePlusOneLessOne)
         EXPECT_EQ(PixelAt(surface, c.x + maze.exitCol * step, c.y + maze.exitRow * step), "0,255,0");
     }
 }
+
+TEST_F(MazeDrawTest, ASquareClippedAtTheEdgeLeavesTheNextOnesWhole)
+{
+    CMaze maze;
+    LoadPicture(maze, {"###", "###"});
+    maze.cellSize = 6;
+    maze.Draw(surface, -3, -3); // the first row and column are cut by the surface's edge
+    EXPECT_EQ(PixelAt(surface, 2, 2), "255,255,255");
+    EXPECT_EQ(PixelAt(surface, 3, 3), Blue);
+    // The square at (1, 1) spans 4..9 whole, however its neighbours were clipped.
+    EXPECT_EQ(PixelAt(surface, 4, 4), "255,255,255");
+    EXPECT_EQ(PixelAt(surface, 9, 9), "255,255,255");
+    EXPECT_EQ(PixelAt(surface, 16, 9), "255,255,255");
+    EXPECT_EQ(PixelAt(surface, 10, 10), Blue);
+}
