@@ -17,14 +17,8 @@ protected:
         ScreenTest::SetUp();
         if (HasFatalFailure())
             return;
-        testing::internal::CaptureStdout();
         engine.SwitchState(menu);
         testclock::ResetDelays();
-    }
-    void TearDown() override
-    {
-        ScreenTest::TearDown();
-        testing::internal::GetCapturedStdout();
     }
 
     CMenuState* menu = CMenuState::Instance();

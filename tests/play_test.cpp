@@ -24,13 +24,7 @@ protected:
         ScreenTest::SetUp();
         if (HasFatalFailure())
             return;
-        testing::internal::CaptureStdout();
         testclock::ResetDelays();
-    }
-    void TearDown() override
-    {
-        ScreenTest::TearDown();
-        testing::internal::GetCapturedStdout();
     }
 
     // Enters a level as the menu does, and runs the pass that builds and shows its maze.

@@ -86,11 +86,15 @@ void ScreenTest::SetUp()
     engine.screen = NewRgbSurface();
     font = CTextRenderer::LoadFont(GameFontPath, GameFontSize);
     ASSERT_NE(font, nullptr) << "tests run where the build placed fonts/visitor2.ttf";
+    testing::internal::CaptureStdout();
+    capturing = true;
 }
 
 void ScreenTest::TearDown()
 {
     EngineTest::TearDown();
+    if (capturing)
+        testing::internal::GetCapturedStdout();
     if (font != nullptr)
         TTF_CloseFont(font);
     if (videoSurface != nullptr) {

@@ -37,7 +37,8 @@ protected:
 };
 
 // An engine whose screen is a 32-bit surface, so that the screens' colours can be read exactly,
-// with the game font open for drawing reference texts.
+// with the game font open for drawing reference texts. Standard output (the screens' trace) is
+// captured for the whole test; a test may read it with GetCapturedStdout and capture again.
 class ScreenTest : public EngineTest {
 protected:
     void SetUp() override;
@@ -54,4 +55,5 @@ protected:
 
     SDL_Surface* videoSurface = nullptr;
     TTF_Font* font = nullptr;
+    bool capturing = false;
 };
