@@ -127,10 +127,12 @@ void CMaze::BuildGrid()
     for (int row = 0; row < gridRows; ++row)
         grid.emplace_back(gridCols, CellWall);
 
-    // Carving opens two squares per room after the first; size the lists once for the whole maze.
+    // Size the lists once for the whole maze, so that what it holds depends on its size alone:
+    // carving opens two squares per room after the first, and only rooms can be dead ends.
     const std::size_t rooms = static_cast<std::size_t>(gridRows / 2) * static_cast<std::size_t>(gridCols / 2);
     carved.reserve(2 * (rooms - 1));
     stack.reserve(rooms);
+    deadEnds.reserve(rooms);
     candidates.reserve(4);
 
     Carve();

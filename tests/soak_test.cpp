@@ -1,13 +1,13 @@
 // A thousand visits menu -> level -> menu through all seven levels: the heap in use after the
 // last visit is what it was after the first, and every frame once a maze is built allocates
-// nothing from the game's own code.
+// nothing from the game's own code. The game's own heap is everything it takes through operator
+// new, counted to the byte in every build; under AddressSanitizer the whole process's heap is
+// compared as well, to the byte, and LeakSanitizer checks for leaks at exit.
 #include "platform/Controls.h"
 #include "states/MenuState.h"
 #include "states/PlayState.h"
 #include "support/AllocationCounter.h"
 #include "support/Fixtures.h"
-
-#include <malloc.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime's allocator interface (GCC ships no header for it).
@@ -15,16 +15,6 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
-
-// Bytes the C library's allocator (or the sanitizer's, which replaces it) has handed out.
-std::size_t HeapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
 
 class SoakTest : public EngineTest {
 protected:
@@ -53,13 +43,23 @@ TEST_F(SoakTest, AThousandVisitsLeaveTheHeapAsTheFirstLeftIt)
     testing::internal::CaptureStdout();
     engine.SwitchState(CMenuState::Instance());
     Visit(0);
-    const std::size_t afterFirst = HeapInUse();
+    const std::size_t ownAfterFirst = allocations::LiveBytes();
+#if defined(__SANITIZE_ADDRESS__)
+    const std::size_t processAfterFirst = __sanitizer_get_current_allocated_bytes();
+#endif
     for (int visit = 1; visit < 1000 && !HasFatalFailure(); ++visit)
         Visit(visit % CPlayState::LevelCount);
-    const std::size_t afterLast = HeapInUse();
+    const std::size_t ownAfterLast = allocations::LiveBytes();
+#if defined(__SANITIZE_ADDRESS__)
+    const std::size_t processAfterLast = __sanitizer_get_current_allocated_bytes();
+#endif
     const std::string trace = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(afterLast, afterFirst);
+    EXPECT_EQ(ownAfterLast, ownAfterFirst);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(processAfterLast, processAfterFirst);
+#endif
+
     // Every visit passed through the menu's cleanup once.
     std::size_t cleanups = 0;
     for (std::size_t at = trace.find("CMenuState Cleanup"); at != std::string::npos;
