@@ -22,13 +22,11 @@ tap z 0.6          # B on FACILE
 shoot start
 keys=$("$route" "$work/start.png" "${board[@]}" items) || fail "could not route to the items"
 walk "$keys"
-sleep 0.3
 shoot collected
 [ "$(lit_in "$work/collected.png" 5 225 60 14)" -gt 0 ] || fail "the prompt PRESS [SELECT] TO QUIT is missing"
 
 keys=$("$route" "$work/collected.png" "${board[@]}" exit) || fail "no open exit to route to"
 walk "$keys"
-sleep 0.3
 shoot complete
 # MAZE COMPLETE -- [START] starts at x 70: nothing left of it on the bottom line.
 [ "$(lit_in "$work/complete.png" 0 225 68 14)" -eq 0 ] || fail "the bottom line still starts at x 5"

@@ -48,9 +48,18 @@ tap() { xdotool key --delay 1 "$1"; sleep "$2"; }
 # The hex colour RRGGBB of a pixel of a screenshot.
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 
-# Saves the window as $work/NAME.png (and in $shots, if set).
+# Waits until the window stops changing (every queued key taken: nothing on screen moves by
+# itself), then saves it as $work/NAME.png (and in $shots, if set).
 shoot() {
-  import -window "$window" "$work/$1.png"
+  local before="$work/settle-before.rgb" after="$work/settle-after.rgb"
+  import -window "$window" -depth 8 "rgb:$before"
+  for _ in $(seq 25); do
+    sleep 0.2
+    import -window "$window" -depth 8 "rgb:$after"
+    cmp -s "$before" "$after" && break
+    mv "$after" "$before"
+  done
+  convert -size 320x240 -depth 8 "rgb:$after" "$work/$1.png"
   [ -z "${shots:-}" ] || cp "$work/$1.png" "$shots/$1.png"
 }
 
