@@ -28,3 +28,6 @@ set(ENV{PKG_CONFIG_LIBDIR} "${TANGLEWAY_SYSROOT}/usr/lib/arm-linux-gnueabi/pkgco
 set(ENV{PKG_CONFIG_PATH} "")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L "${TANGLEWAY_SYSROOT}")
+
+# The handheld's own controls and screen, not the desktop's.
+set(TANGLEWAY_PLATFORM handheld CACHE STRING "Platform layer: desktop or handheld")

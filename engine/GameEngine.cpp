@@ -1,7 +1,7 @@
 #include "engine/GameEngine.h"
 
 #include "engine/GameState.h"
-#include "platform/Handover.h"
+#include "platform/Platform.h"
 
 #include <SDL_ttf.h>
 
@@ -19,6 +19,8 @@ void ReportInitFailure(const char* what, const char* error)
 
 void CGameEngine::Init(const char* title, int width, int height, int bpp, bool fullscreen)
 {
+    PreparePlatform();
+
     // Video and joystick together; a machine without joysticks only loses the joystick part.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0 && !SDL_WasInit(SDL_INIT_VIDEO)) {
         ReportInitFailure("SDL_Init (video)", SDL_GetError());
@@ -35,6 +37,7 @@ void CGameEngine::Init(const char* title, int width, int height, int bpp, bool f
     }
 
     SDL_WM_SetCaption(title, title);
+    PrepareVideoMode(width, height);
     screen = SDL_SetVideoMode(width, height, bpp, fullscreen ? SDL_FULLSCREEN : 0);
     if (screen == nullptr) {
         ReportInitFailure("SDL_SetVideoMode", SDL_GetError());

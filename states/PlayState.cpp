@@ -2,7 +2,8 @@
 
 #include "engine/GameEngine.h"
 #include "gfx/Screen.h"
-#include "platform/Controls.h"
+#include "platform/Buttons.h"
+#include "platform/Platform.h"
 #include "states/MenuState.h"
 
 #include <cstdio>

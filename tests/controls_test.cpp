@@ -1,5 +1,6 @@
 // The desktop keyboard standing in for the handheld's buttons.
-#include "platform/Controls.h"
+#include "platform/Platform.h"
+#include "platform/desktop/Keyboard.h"
 #include "support/Fixtures.h"
 
 namespace {

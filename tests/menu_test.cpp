@@ -1,5 +1,5 @@
 // The menu screen driven through the real engine, pass by pass, with queued button events.
-#include "platform/Controls.h"
+#include "platform/Buttons.h"
 #include "states/MenuState.h"
 #include "states/PlayState.h"
 #include "support/Fixtures.h"

@@ -3,7 +3,7 @@
 // nothing from the game's own code. The game's own heap is everything it takes through operator
 // new, counted to the byte in every build; under AddressSanitizer the whole process's heap is
 // compared as well, to the byte, and LeakSanitizer checks for leaks at exit.
-#include "platform/Controls.h"
+#include "platform/Buttons.h"
 #include "states/MenuState.h"
 #include "states/PlayState.h"
 #include "support/AllocationCounter.h"

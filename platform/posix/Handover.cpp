@@ -1,4 +1,4 @@
-#include "platform/Handover.h"
+#include "platform/Platform.h"
 
 #include <cstdio>
 #include <unistd.h>

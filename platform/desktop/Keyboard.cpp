@@ -1,4 +1,5 @@
-#include "platform/Controls.h"
+#include "platform/Platform.h"
+#include "platform/desktop/Keyboard.h"
 
 int ButtonForKey(SDLKey key)
 {

@@ -1,0 +1,13 @@
+// The desktop keyboard standing in for the handheld's buttons.
+#pragma once
+
+#include "platform/Buttons.h"
+
+#include <SDL.h>
+
+// The button a desktop key stands for, or -1 when the key means nothing to the game.
+int ButtonForKey(SDLKey key);
+
+// Turns a key press or release of a mapped key into a joystick 0 button press or release;
+// leaves every other event, real joystick events included, as it is.
+void TranslateKeyEvent(SDL_Event* event);

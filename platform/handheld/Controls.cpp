@@ -1,0 +1,17 @@
+#include "platform/Platform.h"
+
+// The handheld's joystick 0 already reports the game's button numbers, and its screen is the
+// game's screen: everything passes through untouched.
+
+void PreparePlatform()
+{
+}
+
+void PrepareVideoMode(int, int)
+{
+}
+
+int PollControlEvent(SDL_Event* event)
+{
+    return SDL_PollEvent(event);
+}
