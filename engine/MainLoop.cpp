@@ -1,6 +1,7 @@
 #include "engine/MainLoop.h"
 
 #include "engine/GameEngine.h"
+#include "gfx/Screen.h"
 #include "states/MenuState.h"
 
 #include <cstdlib>
@@ -17,7 +18,7 @@ void RunMainLoop(CGameEngine* engine)
 int RunTangleway()
 {
     CGameEngine engine;
-    engine.Init("TANGLEWAY", 320, 240, 0, false);
+    engine.Init("TANGLEWAY", ScreenWidth, ScreenHeight, 0, false);
     if (!engine.running)
         return EXIT_FAILURE;
 

@@ -1,5 +1,7 @@
 #include "gfx/Screen.h"
 
+#include "gfx/Palette.h"
+
 void ClearScreen(SDL_Surface* screen)
 {
     SDL_Rect whole;
@@ -7,5 +9,5 @@ void ClearScreen(SDL_Surface* screen)
     whole.y = 0;
     whole.w = ScreenWidth;
     whole.h = ScreenHeight;
-    SDL_FillRect(screen, &whole, SDL_MapRGB(screen->format, 0, 0, 0));
+    SDL_FillRect(screen, &whole, MapColour(screen->format, ColourBlack));
 }

@@ -1,6 +1,8 @@
 // Opens the game's TrueType font and draws strings on the screen surface.
 #pragma once
 
+#include "gfx/Palette.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -14,6 +16,11 @@ public:
     // Draws anti-aliased text blended over the screen at (x, y). Draws nothing without a font.
     void DrawText(SDL_Surface* screen, const char* text, TTF_Font* font, Uint8 r, Uint8 g, Uint8 b,
                   int x, int y) const;
+    // DrawText in one of the game's colours.
+    void DrawText(SDL_Surface* screen, const char* text, TTF_Font* font, Colour colour, int x, int y) const
+    {
+        DrawText(screen, text, font, colour.r, colour.g, colour.b, x, y);
+    }
     // Draws a number in decimal, as DrawText does.
     void DrawNumber(SDL_Surface* screen, int number, TTF_Font* font, Uint8 r, Uint8 g, Uint8 b,
                     int x, int y) const;

@@ -44,5 +44,8 @@ void WaitOutFrame(const CTimer& frameTimer, int frameLength)
     const int elapsed = frameTimer.GetTicks();
     if (elapsed > frameLength - 1)
         return;
-    SDL_Delay(static_cast<Uint32>(frameLength - elapsed));
+    // A tick counter that stepped back reads as a negative time: wait one whole frame, never
+    // the length of the step.
+    const int waited = elapsed < 0 ? 0 : elapsed;
+    SDL_Delay(static_cast<Uint32>(frameLength - waited));
 }

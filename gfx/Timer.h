@@ -26,5 +26,6 @@ public:
 };
 
 // Ends a frame that began with frameTimer.Start(): sleeps for what is left of frameLength
-// milliseconds, reading the timer once; returns at once when the frame already took that long.
+// milliseconds, reading the timer once; returns at once when the frame already took that long,
+// and never waits longer than one frame, even when the tick counter has gone backwards.
 void WaitOutFrame(const CTimer& frameTimer, int frameLength);

@@ -1,5 +1,7 @@
 #include "maze/Maze.h"
 
+#include "gfx/Palette.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -41,12 +43,14 @@ void CMaze::Configure(int rowsInCells, int colsInCells)
     }
 
     // The square index decodes the row as index mod gridCols, so rows may not outnumber columns,
-    // and the largest index has to fit in an int.
+    // and the largest index, that of the bottom-right square, has to fit in an int. It grows with
+    // the square of the columns, so it is the bound, not the number of squares.
     if (rowsInCells < 1 || colsInCells < 1 || rowsInCells > colsInCells)
         return;
     const long long rows = 2LL * rowsInCells + 1;
     const long long cols = 2LL * colsInCells + 1;
-    if (rows * cols > INT_MAX)
+    const long long largestIndex = (rows - 1) + (cols - 1) * cols;
+    if (largestIndex > INT_MAX)
         return;
 
     gridRows = static_cast<int>(rows);
@@ -176,8 +180,8 @@ void CMaze::Carve()
         } else {
             // Backtrack: the cursor takes the top entry, which is then removed.
             const int top = stack.back();
-            cursorCol = top / gridCols;
-            cursorRow = top % gridCols;
+            cursorCol = ColOf(top);
+            cursorRow = RowOf(top);
             stack.pop_back();
         }
     }
@@ -252,7 +256,7 @@ void CMaze::PlaceItems()
             }
         }
         const int index = carved[position];
-        int& square = grid[index % gridCols][index / gridCols];
+        int& square = grid[RowOf(index)][ColOf(index)];
         if (square == CellFloor) {
             square = CellItem;
             ++placed;
@@ -273,12 +277,12 @@ void CMaze::PlaceExit()
     int bestRow = 0;
     int bestCol = 0;
     for (const int index : deadEnds) {
-        const int row = index % gridCols;
+        const int row = RowOf(index);
         const long long score = static_cast<long long>(index) * row / gridCols;
         if (score > best) {
             best = score;
             bestRow = row;
-            bestCol = index / gridCols;
+            bestCol = ColOf(index);
         }
     }
     exitRow = bestRow;
@@ -296,17 +300,17 @@ void CMaze::Draw(SDL_Surface* screen, int x, int y) const
     for (std::size_t row = 0; row < grid.size(); ++row) {
         const std::vector<int>& cells = grid[row];
         for (std::size_t col = 0; col < cells.size(); ++col) {
-            Uint8 r, g, b;
+            Colour colour;
             switch (cells[col]) {
-            case CellFloor: r = 0; g = 0; b = 0; break;
-            case CellWall: r = 255; g = 255; b = 255; break;
-            case CellPlayer: r = 255; g = 0; b = 0; break;
+            case CellFloor: colour = ColourBlack; break;
+            case CellWall: colour = ColourWhite; break;
+            case CellPlayer: colour = ColourRed; break;
             case CellExit:
                 if (!exitOpen)
                     continue;
-                r = 0; g = 255; b = 0;
+                colour = ColourGreen;
                 break;
-            case CellItem: r = 255; g = 215; b = 0; break;
+            case CellItem: colour = ColourGold; break;
             default: continue;
             }
             SDL_Rect rect;
@@ -314,7 +318,7 @@ void CMaze::Draw(SDL_Surface* screen, int x, int y) const
             rect.y = static_cast<Sint16>(y + static_cast<int>(row) * step);
             rect.w = static_cast<Uint16>(cellSize);
             rect.h = static_cast<Uint16>(cellSize);
-            SDL_FillRect(screen, &rect, SDL_MapRGB(screen->format, r, g, b));
+            SDL_FillRect(screen, &rect, MapColour(screen->format, colour));
         }
     }
 }

@@ -64,8 +64,10 @@ public:
     // Makes the best-scoring dead end, towards the bottom right, the exit.
     void PlaceExit();
 
-    // The list index of square (row, col).
+    // The list index of square (row, col), and back again: the row and the column it names.
     int CellIndex(int row, int col) const { return row + col * gridCols; }
+    int RowOf(int index) const { return index % gridCols; }
+    int ColOf(int index) const { return index / gridCols; }
 
     int cellSize = 4;       // side in pixels of one drawn square
     int cursorCol = 0;      // the carving cursor

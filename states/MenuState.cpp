@@ -134,15 +134,15 @@ void CMenuState::Draw(CGameEngine* engine)
     SDL_Surface* screen = engine->screen;
     ClearScreen(screen);
 
-    text.DrawText(screen, "TANGLEWAY", font, 255, 255, 255, 125, 80);
+    text.DrawText(screen, "TANGLEWAY", font, ColourWhite, 125, 80);
     for (int index = 0; index <= ExitEntry; ++index) {
         const MenuEntry& entry = Entries[index];
         if (index == selection) {
-            text.DrawText(screen, "[ ", font, 255, 255, 255, entry.leftMarkerX, entry.leftMarkerY);
-            text.DrawText(screen, "] [B]", font, 255, 255, 255, entry.rightMarkerX, entry.rightMarkerY);
-            text.DrawText(screen, entry.label, font, 255, 215, 0, entry.labelX, entry.labelY);
+            text.DrawText(screen, "[ ", font, ColourWhite, entry.leftMarkerX, entry.leftMarkerY);
+            text.DrawText(screen, "] [B]", font, ColourWhite, entry.rightMarkerX, entry.rightMarkerY);
+            text.DrawText(screen, entry.label, font, ColourGold, entry.labelX, entry.labelY);
         } else {
-            text.DrawText(screen, entry.label, font, 255, 255, 255, entry.labelX, entry.labelY);
+            text.DrawText(screen, entry.label, font, ColourWhite, entry.labelX, entry.labelY);
         }
     }
 

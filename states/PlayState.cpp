@@ -34,7 +34,7 @@ const int MaxBoardHeight = 220;
 void CPlayState::Init()
 {
     font = text.LoadFont(GameFontPath, GameFontSize);
-    heldDirection = 0;
+    heldDirection = NoDirectionHeld;
     generated = false;
 }
 
@@ -77,7 +77,7 @@ void CPlayState::PollInput(CGameEngine* engine)
         case ButtonLeft:
         case ButtonDown:
         case ButtonRight:
-            heldDirection = 0;
+            heldDirection = NoDirectionHeld;
             break;
         }
         break;
@@ -90,7 +90,7 @@ void CPlayState::PollInput(CGameEngine* engine)
 void CPlayState::Update(CGameEngine*)
 {
     frameTimer.Start();
-    if (heldDirection > 0)
+    if (heldDirection != NoDirectionHeld)
         maze.Move(heldDirection - 1);
     WaitOutFrame(frameTimer, FrameLength);
 }
@@ -113,15 +113,16 @@ void CPlayState::Draw(CGameEngine* engine)
     SDL_Surface* screen = engine->screen;
     ClearScreen(screen);
 
-    text.DrawText(screen, "TANGLEWAY: ", font, 255, 255, 255, 5, 2);
+    text.DrawText(screen, "TANGLEWAY: ", font, ColourWhite, 5, 2);
     char headsUp[64];
-    std::snprintf(headsUp, sizeof headsUp, "ITEMS: %d/%d LEVEL: %d", maze.itemsCollected, maze.itemCount,
-                  engine->level + 1);
-    text.DrawText(screen, headsUp, font, 255, 255, 255, 205, 3);
+    // The level is shown counting from 1, computed wide enough for any index.
+    std::snprintf(headsUp, sizeof headsUp, "ITEMS: %d/%d LEVEL: %lld", maze.itemsCollected, maze.itemCount,
+                  static_cast<long long>(engine->level) + 1);
+    text.DrawText(screen, headsUp, font, ColourWhite, 205, 3);
     if (maze.IsComplete())
-        text.DrawText(screen, "MAZE COMPLETE -- [START]", font, 255, 255, 255, 70, 225);
+        text.DrawText(screen, "MAZE COMPLETE -- [START]", font, ColourWhite, 70, 225);
     else
-        text.DrawText(screen, "PRESS [SELECT] TO QUIT", font, 255, 255, 255, 5, 225);
+        text.DrawText(screen, "PRESS [SELECT] TO QUIT", font, ColourWhite, 5, 225);
 
     // Painted after the texts: where they overlap, the maze covers the text.
     maze.Draw(screen, GetBoardX(), GetBoardY());

@@ -47,7 +47,10 @@ public:
 
     int boardWidth = 0;
     int boardHeight = 0;
-    int heldDirection = 0;    // 0 when none, else the maze direction plus one
+    // heldDirection holds the maze direction plus one, or this when none is held.
+    static constexpr int NoDirectionHeld = 0;
+
+    int heldDirection = NoDirectionHeld;
     TTF_Font* font = nullptr; // open from Init to Cleanup
     CTextRenderer text;
     CImageRenderer images;

@@ -54,23 +54,41 @@ struct StackCase {
 
 } // namespace
 
-TEST(StateInstances, EachScreenHasOneInstanceForTheWholeRun)
-{
-    CGameState* menu = CMenuState::Instance();
-    CGameState* play = CPlayState::Instance();
-    EXPECT_NE(menu, play);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(CMenuState::Instance(), menu);
-        EXPECT_EQ(CPlayState::Instance(), play);
+namespace {
+
+// The two screens as they stand when main starts, before any test has visited them: read once by
+// a global environment, which GoogleTest sets up before the first test whatever the order.
+struct InstancesAtRest {
+    bool menuFontClosed, menuMazeEmpty, menuTimerStopped, playFontClosed, playMazeEmpty;
+    int menuCellSize;
+};
+InstancesAtRest atRest;
+
+class InstancesAtStart : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        const CMenuState* menu = CMenuState::Instance();
+        const CPlayState* play = CPlayState::Instance();
+        atRest = {menu->font == nullptr, menu->demoMaze.grid.empty(), !menu->frameTimer.IsStarted(),
+                  play->font == nullptr, play->maze.grid.empty(), menu->demoMaze.cellSize};
     }
+};
+[[maybe_unused]] testing::Environment* const instancesAtStart =
+    testing::AddGlobalTestEnvironment(new InstancesAtStart);
+
+} // namespace
+
+TEST(StateInstances, EachScreenIsBuiltBeforeMainWithNothingOpen)
+{
+    EXPECT_NE(static_cast<CGameState*>(CMenuState::Instance()), static_cast<CGameState*>(CPlayState::Instance()));
     // Built before main without SDL: nothing is open and every field starts at rest.
-    // (This test comes first in the file, so no other test has visited a screen yet.)
-    EXPECT_EQ(CMenuState::Instance()->font, nullptr);
-    EXPECT_TRUE(CMenuState::Instance()->demoMaze.grid.empty());
-    EXPECT_EQ(CMenuState::Instance()->demoMaze.cellSize, 4);
-    EXPECT_FALSE(CMenuState::Instance()->frameTimer.IsStarted());
-    EXPECT_EQ(CPlayState::Instance()->font, nullptr);
-    EXPECT_TRUE(CPlayState::Instance()->maze.grid.empty());
+    EXPECT_TRUE(atRest.menuFontClosed);
+    EXPECT_TRUE(atRest.menuMazeEmpty);
+    EXPECT_EQ(atRest.menuCellSize, 4);
+    EXPECT_TRUE(atRest.menuTimerStopped);
+    EXPECT_TRUE(atRest.playFontClosed);
+    EXPECT_TRUE(atRest.playMazeEmpty);
 }
 
 TEST_F(StackTest, StateCallsFollowTheStackOperations)

@@ -106,7 +106,7 @@ TEST_F(EngineTest, RandomInputKeepsEveryInvariantPassAfterPass)
     const long passes = EnvNumber("FUZZ_PASSES", 100000);
     SCOPED_TRACE(testing::Message() << "replay with FUZZ_SEED=" << seed);
     std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
-    testclock::FixSecond(static_cast<std::time_t>(1700000000 + seed % 100000));
+    testclock::FixedSecond second(static_cast<std::time_t>(1700000000 + seed % 100000));
 
     long quits = 0, visits = 0;
     {
@@ -116,7 +116,7 @@ TEST_F(EngineTest, RandomInputKeepsEveryInvariantPassAfterPass)
     for (long pass = 0; pass < passes; ++pass) {
         // Now and then the clock moves on to another second, so new mazes differ.
         if (random() % 500 == 0)
-            testclock::FixSecond(static_cast<std::time_t>(1700000000 + random() % 100000));
+            second.Set(static_cast<std::time_t>(1700000000 + random() % 100000));
 
         // Mostly quiet passes, sometimes a burst: the queue fills now and then, as it can in play,
         // and SDL then drops what does not fit.
@@ -141,7 +141,6 @@ TEST_F(EngineTest, RandomInputKeepsEveryInvariantPassAfterPass)
         ASSERT_TRUE(broken.empty()) << "after pass " << pass << ": " << broken;
     }
     }
-    testclock::ReleaseSecond();
 
     // The run went through both screens many times and saw quits.
     EXPECT_GT(quits, 0);

@@ -80,6 +80,8 @@ TEST(Timer, AFrameWaitsOutWhatIsLeftOfItsLengthReadingTheTimerOnce)
     const Case cases[] = {
         {0, 55, 1, 55}, {54, 55, 1, 1}, {55, 55, 0, 0}, {300, 55, 0, 0},
         {10, 125, 1, 115}, {124, 125, 1, 1}, {125, 125, 0, 0},
+        // The tick counter stepped back (a clock step, a suspend): one frame's wait, no more.
+        {-1, 55, 1, 55}, {-3600000, 55, 1, 55}, {INT_MIN, 125, 1, 125},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.work << " ms of work in a " << c.length << " ms frame");
@@ -87,7 +89,7 @@ TEST(Timer, AFrameWaitsOutWhatIsLeftOfItsLengthReadingTheTimerOnce)
         testclock::ResetDelays();
         CTimer timer;
         timer.Start();
-        testclock::AdvanceTicks(c.work);
+        testclock::AdvanceTicks(static_cast<Uint32>(c.work));
         testclock::SetTicksPerReading(7); // any second reading would see a later time
         WaitOutFrame(timer, c.length);
         testclock::SetTicksPerReading(0);

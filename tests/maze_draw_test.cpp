@@ -76,14 +76,15 @@ TEST_F(MazeDrawTest, TheBoardCoversGridSquaresTimesCellSizePlusOneLessOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testclock::FixSecond(2024);
         CMaze maze;
         maze.cellSize = c.cellSize;
         maze.SetItemCount(0);
-        maze.Configure(c.rows, c.cols);
+        {
+            testclock::FixedSecond second(2024);
+            maze.Configure(c.rows, c.cols);
+        }
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 255));
         maze.Draw(surface, c.x, c.y);
-        testclock::ReleaseSecond();
 
         // The four corner squares are walls; nothing is painted beyond the last one.
         EXPECT_EQ(PixelAt(surface, c.x, c.y), "255,255,255");

@@ -26,12 +26,7 @@ std::vector<Size> GameSizes()
     return sizes;
 }
 
-// Fixes the clock's second for the life of a test.
-class FixedSecond {
-public:
-    explicit FixedSecond(std::time_t second) { testclock::FixSecond(second); }
-    ~FixedSecond() { testclock::ReleaseSecond(); }
-};
+using testclock::FixedSecond;
 
 void Generate(CMaze& maze, int rows, int cols, int items)
 {
@@ -322,8 +317,8 @@ TEST(MazeGenerator, DeadEndsAreRoomsWithOneOpenSideListedRowByRow)
     ASSERT_GE(maze.deadEnds.size(), 2u);
     int previousRow = -1, previousCol = -1;
     for (const int index : maze.deadEnds) {
-        const int row = index % maze.gridCols;
-        const int col = index / maze.gridCols;
+        const int row = maze.RowOf(index);
+        const int col = maze.ColOf(index);
         EXPECT_TRUE(row > previousRow || (row == previousRow && col > previousCol));
         previousRow = row;
         previousCol = col;
@@ -395,12 +390,26 @@ TEST(MazeConfigure, RefusesSizesTheSquareIndexCannotHoldAndResetsAFullMazeFirst)
 {
     FixedSecond fixed(5);
     CMaze maze;
-    for (const auto& [rows, cols] : {std::pair{6, 5}, {0, 5}, {5, 0}, {-1, -1}, {40000, 40000}}) {
+    // The largest square index, (gridCols - 1) x gridCols + gridRows - 1, must fit in an int:
+    // from 23,171 columns of rooms on it does not, however few the rows.
+    for (const auto& [rows, cols] :
+         {std::pair{6, 5}, {0, 5}, {5, 0}, {-1, -1}, {40000, 40000}, {1, 23171}, {1, 40000}, {23170, 23170}}) {
         SCOPED_TRACE(testing::Message() << rows << " x " << cols);
         maze.Configure(rows, cols);
         EXPECT_TRUE(maze.grid.empty());
         EXPECT_FALSE(maze.InBounds(1, 1));
     }
+
+    // The longest thin maze whose indexes still fit is built whole, its far corner included.
+    maze.SetItemCount(2);
+    maze.Configure(1, 23170);
+    ASSERT_EQ(maze.grid.size(), 3u);
+    EXPECT_EQ(maze.gridCols, 46341);
+    EXPECT_EQ(maze.RowOf(maze.CellIndex(2, 46340)), 2);
+    EXPECT_EQ(maze.ColOf(maze.CellIndex(2, 46340)), 46340);
+    EXPECT_EQ(maze.exitRow, 1);
+    EXPECT_EQ(maze.exitCol, 46339); // the far end of the corridor, the only dead end but the start
+    EXPECT_EQ(CountSquares(maze, CellItem), 2);
 
     // Configuring again without a Reset: a fresh maze of the new size with the items asked for.
     maze.SetItemCount(3);

@@ -127,7 +127,7 @@ TEST(MazeMove, CompletionComparesTheStoredExitNotTheGrid)
 
 TEST(MazeReset, EmptiesTheMazeButKeepsItsSizeAndCellSize)
 {
-    testclock::FixSecond(1000);
+    testclock::FixedSecond second(1000);
     CMaze maze;
     maze.cellSize = 6;
     maze.SetItemCount(3);
@@ -150,12 +150,11 @@ TEST(MazeReset, EmptiesTheMazeButKeepsItsSizeAndCellSize)
     EXPECT_EQ(maze.gridRows, 11);
     EXPECT_EQ(maze.gridCols, 11);
     EXPECT_EQ(maze.cellSize, 6);
-    testclock::ReleaseSecond();
 }
 
 TEST(MazeReset, AnEmptyMazeReadsNothingOutsideItsGrid)
 {
-    testclock::FixSecond(1000);
+    testclock::FixedSecond second(1000);
     CMaze maze;
     maze.SetItemCount(3);
     maze.Configure(5, 5);
@@ -174,7 +173,6 @@ TEST(MazeReset, AnEmptyMazeReadsNothingOutsideItsGrid)
     EXPECT_EQ(PixelAt(surface, 0, 0), "0,0,255");
     EXPECT_EQ(PixelAt(surface, 50, 50), "0,0,255");
     SDL_FreeSurface(surface);
-    testclock::ReleaseSecond();
 }
 
 TEST(MazeMove, EveryFrameOperationAllocatesNothingOnceConfigured)

@@ -24,17 +24,17 @@ protected:
     CMenuState* menu = CMenuState::Instance();
 };
 
-struct Press {
+struct ButtonEvent {
     Uint8 type;
     Uint8 button;
 };
 
-const Uint8 Down = SDL_JOYBUTTONDOWN;
-const Uint8 Up = SDL_JOYBUTTONUP;
+const Uint8 Press = SDL_JOYBUTTONDOWN;
+const Uint8 Release = SDL_JOYBUTTONUP;
 
 struct NavigationCase {
     const char* name;
-    std::vector<Press> queued;    // events queued before the first pass
+    std::vector<ButtonEvent> queued;    // events queued before the first pass
     std::vector<int> selections;  // the highlight after each pass
 };
 
@@ -43,22 +43,22 @@ struct NavigationCase {
 TEST_F(MenuTest, TheHighlightMovesOneEntryPerPassWhileUpOrDownIsHeld)
 {
     const NavigationCase cases[] = {
-        {"a tap of down moves one entry", {{Down, ButtonDown}, {Up, ButtonDown}}, {1, 1, 1}},
-        {"a tap of up on the first entry wraps to EXIT", {{Down, ButtonUp}, {Up, ButtonUp}}, {7, 7}},
+        {"a tap of down moves one entry", {{Press, ButtonDown}, {Release, ButtonDown}}, {1, 1, 1}},
+        {"a tap of up on the first entry wraps to EXIT", {{Press, ButtonUp}, {Release, ButtonUp}}, {7, 7}},
         {"held down runs through EXIT back to the first entry",
-         {{Down, ButtonDown}}, {1, 2, 3, 4, 5, 6, 7, 0, 1}},
-        {"both held cancel out", {{Down, ButtonDown}, {Down, ButtonUp}, {Up, ButtonDown}}, {1, 1, 0, 7}},
+         {{Press, ButtonDown}}, {1, 2, 3, 4, 5, 6, 7, 0, 1}},
+        {"both held cancel out", {{Press, ButtonDown}, {Press, ButtonUp}, {Release, ButtonDown}}, {1, 1, 0, 7}},
         {"events between press and release let the highlight go on",
-         {{Down, ButtonDown}, {Down, ButtonLeft}, {Up, ButtonRight}, {Up, ButtonDown}}, {1, 2, 3, 3}},
+         {{Press, ButtonDown}, {Press, ButtonLeft}, {Release, ButtonRight}, {Release, ButtonDown}}, {1, 2, 3, 3}},
         {"left, right, START and SELECT do nothing",
-         {{Down, ButtonLeft}, {Down, ButtonRight}, {Down, ButtonStart}, {Down, ButtonSelect}, {Down, 31}},
+         {{Press, ButtonLeft}, {Press, ButtonRight}, {Press, ButtonStart}, {Press, ButtonSelect}, {Press, 31}},
          {0, 0, 0, 0, 0}},
-        {"releasing a button that was never held changes nothing", {{Up, ButtonDown}, {Up, ButtonUp}}, {0, 0}},
+        {"releasing a button that was never held changes nothing", {{Release, ButtonDown}, {Release, ButtonUp}}, {0, 0}},
     };
     for (const NavigationCase& c : cases) {
         SCOPED_TRACE(c.name);
         engine.SwitchState(menu);
-        for (const Press& p : c.queued)
+        for (const ButtonEvent& p : c.queued)
             PushButton(p.type, p.button);
         std::vector<int> seen;
         for (std::size_t pass = 0; pass < c.selections.size(); ++pass) {
@@ -83,13 +83,13 @@ TEST_F(MenuTest, EachPassWaitsOutItsFrameOf125Milliseconds)
 TEST_F(MenuTest, BOnExitEndsTheGameWithoutTouchingTheLevelAndThePassStillDraws)
 {
     engine.level = 4;
-    PushButton(Down, ButtonUp);
-    PushButton(Up, ButtonUp);
+    PushButton(Press, ButtonUp);
+    PushButton(Release, ButtonUp);
     RunPass(&engine);
     RunPass(&engine);
     ASSERT_EQ(menu->selection, CMenuState::ExitEntry);
 
-    PushButton(Down, ButtonB);
+    PushButton(Press, ButtonB);
     SDL_FillRect(engine.screen, nullptr, SDL_MapRGB(engine.screen->format, 0, 0, 255));
     testclock::ResetDelays();
     RunPass(&engine);
@@ -111,17 +111,17 @@ TEST_F(MenuTest, AQuitEventEndsTheGame)
 
 TEST_F(MenuTest, ChoosingALevelSwitchesToThePlayScreenWithinTheSamePass)
 {
-    PushButton(Down, ButtonDown);
-    PushButton(Up, ButtonDown);
-    PushButton(Down, ButtonDown);
-    PushButton(Up, ButtonDown);
+    PushButton(Press, ButtonDown);
+    PushButton(Release, ButtonDown);
+    PushButton(Press, ButtonDown);
+    PushButton(Release, ButtonDown);
     for (int pass = 0; pass < 4; ++pass)
         RunPass(&engine);
     ASSERT_EQ(menu->selection, 2);
     testing::internal::GetCapturedStdout();
 
     testing::internal::CaptureStdout();
-    PushButton(Down, ButtonB);
+    PushButton(Press, ButtonB);
     RunPass(&engine);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "CMenuState Cleanup\n");
 

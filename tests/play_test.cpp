@@ -7,6 +7,7 @@
 #include "support/MazePicture.h"
 #include "support/TestClock.h"
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -14,8 +15,8 @@
 
 namespace {
 
-const Uint8 Down = SDL_JOYBUTTONDOWN;
-const Uint8 Up = SDL_JOYBUTTONUP;
+const Uint8 Press = SDL_JOYBUTTONDOWN;
+const Uint8 Release = SDL_JOYBUTTONUP;
 
 class PlayTest : public ScreenTest {
 protected:
@@ -50,6 +51,12 @@ protected:
 
     CPlayState* play = CPlayState::Instance();
 };
+
+// The heads-up line of a maze with nothing collected yet.
+std::string HeadsUp(int items, const char* level)
+{
+    return "ITEMS: 0/" + std::to_string(items) + " LEVEL: " + level;
+}
 
 struct Expect {
     int held;
@@ -123,14 +130,14 @@ TEST_F(PlayTest, TheHeadsUpAndPromptLinesShowCountsLevelAndCompletion)
 TEST_F(PlayTest, TheHeldDirectionMovesThePlayerOneSquarePerPass)
 {
     const HoldCase cases[] = {
-        {"a tap moves one square", {{Down, ButtonRight}, {Up, ButtonRight}}, {{2, 1, 2}, {0, 1, 2}, {0, 1, 2}}},
-        {"held, the player runs on until a wall", {{Down, ButtonRight}},
+        {"a tap moves one square", {{Press, ButtonRight}, {Release, ButtonRight}}, {{2, 1, 2}, {0, 1, 2}, {0, 1, 2}}},
+        {"held, the player runs on until a wall", {{Press, ButtonRight}},
          {{2, 1, 2}, {2, 1, 3}, {2, 1, 4}, {2, 1, 5}, {2, 1, 5}}},
-        {"a new press replaces the held direction", {{Down, ButtonRight}, {Down, ButtonDown}, {Down, ButtonLeft}},
+        {"a new press replaces the held direction", {{Press, ButtonRight}, {Press, ButtonDown}, {Press, ButtonLeft}},
          {{2, 1, 2}, {3, 2, 2}, {4, 2, 1}, {4, 2, 1}}},
         {"releasing any direction stops the player",
-         {{Down, ButtonRight}, {Down, ButtonUp}, {Up, ButtonRight}}, {{2, 1, 2}, {1, 1, 2}, {0, 1, 2}}},
-        {"other buttons do not stop it", {{Down, ButtonDown}, {Down, ButtonB}, {Up, ButtonB}, {Down, 20}},
+         {{Press, ButtonRight}, {Press, ButtonUp}, {Release, ButtonRight}}, {{2, 1, 2}, {1, 1, 2}, {0, 1, 2}}},
+        {"other buttons do not stop it", {{Press, ButtonDown}, {Press, ButtonB}, {Release, ButtonB}, {Press, 20}},
          {{3, 2, 1}, {3, 3, 1}, {3, 3, 1}, {3, 3, 1}}},
     };
     for (const HoldCase& c : cases) {
@@ -185,7 +192,7 @@ TEST_F(PlayTest, StartLeavesOnlyACompleteMazeAndSelectOnlyAnUnfinishedOne)
             play->maze.Move(DirRight);
             ASSERT_TRUE(play->maze.IsComplete());
         }
-        PushButton(Down, c.button);
+        PushButton(Press, c.button);
         RunPass(&engine);
         EXPECT_EQ(engine.states.back() == CMenuState::Instance(), c.leaves);
         if (c.leaves) {
@@ -202,7 +209,7 @@ TEST_F(PlayTest, StartLeavesOnlyACompleteMazeAndSelectOnlyAnUnfinishedOne)
 TEST_F(PlayTest, AQuitEventStillLetsThePassUpdateAndDraw)
 {
     Enter(0);
-    PushButton(Down, ButtonRight);
+    PushButton(Press, ButtonRight);
     PushQuit();
     RunPass(&engine);
     ASSERT_EQ(play->heldDirection, 2);
@@ -223,7 +230,7 @@ TEST_F(PlayTest, AVisitAfterLeavingBuildsAFreshMazeWithTheCountBackAtZero)
     Enter(0);
     play->maze.itemsCollected = 2;
     play->maze.grid[3][3] = 7; // a mark the next maze must not have
-    PushButton(Down, ButtonSelect);
+    PushButton(Press, ButtonSelect);
     RunPass(&engine);
     ASSERT_EQ(engine.states.back(), CMenuState::Instance());
 
@@ -238,18 +245,24 @@ TEST_F(PlayTest, AVisitAfterLeavingBuildsAFreshMazeWithTheCountBackAtZero)
 
 TEST_F(PlayTest, ALevelOutsideTheTableBuildsNothingAndReadsNothingOutsideTheGrid)
 {
-    for (const int level : {7, -1, 1000}) {
-        SCOPED_TRACE(testing::Message() << "level " << level);
-        Enter(level);
+    struct Case {
+        int level;
+        const char* shown; // the heads-up line's level, one more than the index
+    };
+    for (const Case& c : {Case{7, "8"}, {-1, "0"}, {1000, "1001"}, {INT_MAX, "2147483648"}, {INT_MIN, "-2147483647"}}) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level);
+        Enter(c.level);
         EXPECT_TRUE(play->generated);
         EXPECT_TRUE(play->maze.grid.empty());
-        PushButton(Down, ButtonDown);
+        ExpectOnlyTexts(0, 20, {{"TANGLEWAY: ", 255, 255, 255, 5, 2},
+                                {HeadsUp(play->maze.itemCount, c.shown).c_str(), 255, 255, 255, 205, 3}});
+        PushButton(Press, ButtonDown);
         for (int pass = 0; pass < 3; ++pass)
             RunPass(&engine);
         EXPECT_EQ(play->maze.playerRow, 0);
         EXPECT_FALSE(play->maze.IsComplete());
         // SELECT still leaves.
-        PushButton(Down, ButtonSelect);
+        PushButton(Press, ButtonSelect);
         RunPass(&engine);
         EXPECT_EQ(engine.states.back(), CMenuState::Instance());
     }
@@ -274,7 +287,7 @@ TEST_F(PlayTest, WithoutItsFontTheGameSaysSoOnceAndPlaysOnWithoutTexts)
     RunPass(&engine);
     EXPECT_EQ(PixelAt(engine.screen, 130, 20), "255,255,255");
     ExpectOnlyTexts(70, 240, {});
-    PushButton(Down, ButtonB);
+    PushButton(Press, ButtonB);
     RunPass(&engine);
     out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("CMenuState Cleanup\nUnable to load font: ./fonts/visitor2.ttf "), std::string::npos) << out;
@@ -284,7 +297,7 @@ TEST_F(PlayTest, WithoutItsFontTheGameSaysSoOnceAndPlaysOnWithoutTexts)
     ASSERT_EQ(engine.states.back(), play);
     ExpectOnlyTexts(0, 81, {});
     UseOpenField();
-    PushButton(Down, ButtonRight);
+    PushButton(Press, ButtonRight);
     RunPass(&engine);
     EXPECT_EQ(play->maze.playerCol, 2);
 

@@ -14,15 +14,20 @@ Uint32 lastDelay = 0;
 
 namespace testclock {
 
-void FixSecond(std::time_t second)
+FixedSecond::FixedSecond(std::time_t second)
+{
+    Set(second);
+}
+
+FixedSecond::~FixedSecond()
+{
+    secondFixed = false;
+}
+
+void FixedSecond::Set(std::time_t second)
 {
     secondFixed = true;
     fixedSecond = second;
-}
-
-void ReleaseSecond()
-{
-    secondFixed = false;
 }
 
 void SetTicks(Uint32 value)

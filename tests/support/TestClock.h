@@ -8,9 +8,18 @@
 
 namespace testclock {
 
-// time() returns this second until ReleaseSecond; otherwise the real clock.
-void FixSecond(std::time_t second);
-void ReleaseSecond();
+// While one lives, time() returns a fixed second; otherwise the real clock. A scope guard, so
+// that a failed assertion cannot leave the second fixed for the tests that follow.
+class FixedSecond {
+public:
+    explicit FixedSecond(std::time_t second);
+    ~FixedSecond();
+    FixedSecond(const FixedSecond&) = delete;
+    FixedSecond& operator=(const FixedSecond&) = delete;
+
+    // Moves the fixed second on, as the clock would.
+    void Set(std::time_t second);
+};
 
 // SDL_GetTicks reads a counter that starts at 0 and moves only by SDL_Delay or these calls.
 void SetTicks(Uint32 ticks);
