@@ -1,5 +1,6 @@
 # Shared by the end-to-end tests: a private Xvfb, the real game in it, key taps and screenshots.
-# Sourced; the caller sets "game" (the executable) and may set "shots" (a folder to keep shots in).
+# Sourced; the caller sets "game" (the executable) and may set "shots" (a folder to keep shots in)
+# and "xvfb_screen" (the virtual screen, default 640x480x24).
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -24,7 +25,7 @@ start_xvfb() {
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
   done
   [ -n "$display" ] || fail "no free X display number"
-  Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb "$display" -screen 0 "${xvfb_screen:-640x480x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   export DISPLAY=$display
   unset SDL_VIDEODRIVER

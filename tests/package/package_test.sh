@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# The Debian package as a player meets it. Builds it (scripts/package) and runs lintian, then
+# installs it: for real with apt under CI (CI=true: a throwaway machine, as root); anywhere else
+# as an extracted copy laid over /usr in a private mount namespace, seen only by the commands
+# this test runs there, so nothing on the machine changes. Then tangleway, started from another
+# folder, shows the menu in Xvfb at whatever whole scale its window has; man finds tangleway(6);
+# the menu entry validates. Last, the package is removed and nothing of it is left under /usr.
+# Usage: tests/package/package_test.sh
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+repo=$PWD
+xvfb_screen=1280x1024x24 # room for a window scaled up to 4 times
+. tests/e2e/lib.sh
+
+arch=$(dpkg --print-architecture)
+version=$(sed -n 's/^project(tangleway VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+deb="$repo/dist/tangleway_${version}_${arch}.deb"
+ours() { { find /usr -iname '*tangleway*' 2>/dev/null || true; } | LC_ALL=C sort; }
+before=$(ours)
+
+echo "== build"
+rm -f "$deb"
+bash scripts/package >"$work/package.log" 2>&1 || { cat "$work/package.log" >&2; fail "scripts/package failed"; }
+[ -f "$deb" ] || fail "scripts/package made no $deb (version $version from CMakeLists.txt)"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not the project's ($version)"
+
+echo "== lintian"
+lintian --fail-on error,warning,info --display-info "$deb" 2>&1 | grep -v '^running with root privileges' \
+  || [ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian reports the tags above"
+
+echo "== contents"
+depends=$(dpkg-deb -f "$deb" Depends)
+for dependency in fonts-proggy libsdl1.2-compat libsdl1.2debian libsdl-ttf2.0-0 libsdl-image1.2 libc6; do
+  grep -Eq "(^|, )$dependency( |,|$)" <<<"$depends" || fail "Depends lacks $dependency: $depends"
+done
+dpkg-deb -c "$deb" | awk '{ print $1, $6 }' >"$work/contents"
+listed() { grep -Eq "^$1 \\.$2\$" "$work/contents" || fail "the package has no $2"; }
+listed -rwxr-xr-x /usr/games/tangleway
+listed -rwxr-xr-x /usr/lib/games/tangleway/tangleway
+listed lrwxrwxrwx /usr/share/games/tangleway/fonts/visitor2.ttf
+listed -rw-r--r-- /usr/share/applications/tangleway.desktop
+listed -rw-r--r-- /usr/share/man/man6/tangleway.6.gz
+listed -rw-r--r-- /usr/share/doc/tangleway/copyright
+mkdir "$work/extracted"
+dpkg-deb -x "$deb" "$work/extracted"
+for size in 32 48 64 128; do
+  icon="$work/extracted/usr/share/icons/hicolor/${size}x${size}/apps/tangleway.png"
+  [ -f "$icon" ] || fail "no ${size}x${size} icon"
+  [ "$(identify -format '%m %wx%h' "$icon")" = "PNG ${size}x${size}" ] || fail "the ${size}x${size} icon is $(identify "$icon")"
+  # The game's maze colours: white walls, the red player, the open exit in green.
+  for colour in '#FFFFFF' '#FF0000' '#00FF00'; do
+    convert "$icon" -alpha off -fill black +opaque "$colour" -format '%[fx:maxima]' info: | grep -qx 1 ||
+      fail "the ${size}x${size} icon has no $colour square of the maze"
+  done
+done
+font_link=$(readlink "$work/extracted/usr/share/games/tangleway/fonts/visitor2.ttf")
+font_target=$(readlink -m "/usr/share/games/tangleway/fonts/$font_link")
+[ "$(dpkg-query -S "$font_target" 2>/dev/null | cut -d: -f1)" = fonts-proggy ] ||
+  fail "the font links to $font_target, which is no file of fonts-proggy"
+
+echo "== install"
+if [ "${CI:-}" = true ]; then
+  [ "$(id -u)" -eq 0 ] || fail "under CI the package is installed for real, which needs root"
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; fail "apt-get install $deb failed"; }
+  in_usr=()
+else
+  # /usr as it would be with the package installed, for the commands started through in_usr only.
+  root="$work/extracted"
+  chmod 755 "$work"
+  map=(--map-root-user)
+  [ "$(id -u)" -eq 0 ] && map=()
+  in_usr=(unshare "${map[@]}" --mount -- sh -c 'mount -t overlay overlay -o "lowerdir=$0/usr:/usr" /usr && exec "$@"' "$root")
+  "${in_usr[@]}" test -x /usr/games/tangleway ||
+    fail "could not lay the extracted package over /usr in a private mount namespace (unshare and overlayfs; user namespaces when not root)"
+fi
+
+echo "== play"
+start_xvfb
+mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && exec "${in_usr[@]}" /usr/games/tangleway) >"$work/out.txt" 2>"$work/err.txt" &
+game_pid=$!
+window=$(timeout 10 xdotool search --sync --name '^TANGLEWAY$' | head -n 1) ||
+  fail "no TANGLEWAY window appeared: $(cat "$work/err.txt")"
+xdotool mousemove --window "$window" 10 10
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+
+# The wrapper ran the game from its data folder, on sdl12-compat's SDL 1.2.
+[ "$(readlink "/proc/$game_pid/cwd")" = /usr/share/games/tangleway ] ||
+  fail "the game runs in $(readlink "/proc/$game_pid/cwd"), not its data folder"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+grep -q " /usr/lib/$multiarch/sdl12-compat/libSDL-1\.2\.so" "/proc/$game_pid/maps" ||
+  fail "the game did not load sdl12-compat's libSDL-1.2.so.0"
+
+# The window shows the 320x240 screen enlarged by a whole factor.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+scale=$((WIDTH / 320))
+[ "$scale" -ge 1 ] && [ "$WIDTH" -eq $((320 * scale)) ] && [ "$HEIGHT" -eq $((240 * scale)) ] ||
+  fail "the window is ${WIDTH}x${HEIGHT}, not 320x240 times a whole factor"
+
+# A screenshot once the window has stopped changing; a screen pixel is read at its middle.
+import -window "$window" "$work/before.png"
+for _ in $(seq 25); do
+  sleep 0.2
+  import -window "$window" "$work/menu.png"
+  compare -metric AE "$work/before.png" "$work/menu.png" null: 2>/dev/null && break
+  mv "$work/menu.png" "$work/before.png"
+done
+[ -f "$work/menu.png" ] || mv "$work/before.png" "$work/menu.png"
+screen_pixel() { pixel "$work/menu.png" $(($2 * scale + scale / 2)) $(($3 * scale + scale / 2)) | grep -qx "$1"; }
+screen_pixel FFFFFF 130 20 || fail "the demo maze's corner wall is not white at (130, 20) (scale $scale)"
+screen_pixel FFFFFF 173 63 || fail "the demo maze's far corner is not white at (173, 63) (scale $scale)"
+screen_pixel FF0000 133 23 || fail "the demo maze's player is not red at (133, 23) (scale $scale)"
+screen_pixel 000000 129 19 || fail "the demo maze does not start at (130, 20) (scale $scale)"
+# The title was written, so the font was found through the link.
+title=$(convert "$work/menu.png" -crop "$((80 * scale))x$((14 * scale))+$((120 * scale))+$((78 * scale))" \
+  -format '%[fx:maxima.r]' info:)
+[ "$title" = 1 ] || fail "no title text on the menu: the font did not load"
+
+for _ in 1 2 3 4 5 6 7; do tap Down 0.28; done
+tap z 0.3 # B on EXIT
+expect_end $'CGameEngine Init\nCMenuState Cleanup\nCGameEngine Cleanup'
+echo "package_test: tangleway started from $work/elsewhere showed the menu at scale $scale and ended with status 0"
+
+echo "== manual page and menu entry"
+page=$("${in_usr[@]}" man -w 6 tangleway) || fail "man -w 6 tangleway found no page"
+[ "$page" = /usr/share/man/man6/tangleway.6.gz ] || fail "man -w 6 tangleway found $page"
+"${in_usr[@]}" env MANPAGER=cat MANWIDTH=80 man 6 tangleway 2>"$work/man.err" >"$work/man.txt"
+for section in NAME SYNOPSIS DESCRIPTION CONTROLS FILES 'EXIT STATUS'; do
+  grep -q "^$section" "$work/man.txt" || fail "the manual page has no $section section"
+done
+[ ! -s "$work/man.err" ] || fail "man reported: $(cat "$work/man.err")"
+"${in_usr[@]}" desktop-file-validate /usr/share/applications/tangleway.desktop ||
+  fail "desktop-file-validate rejects tangleway.desktop"
+grep -qx 'Categories=Game;.*' "$work/extracted/usr/share/applications/tangleway.desktop" ||
+  fail "tangleway.desktop is not in the Games category"
+
+echo "== remove"
+if [ "${CI:-}" = true ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 remove -y -qq tangleway >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; fail "apt-get remove tangleway failed"; }
+fi
+# Every file and link of the package, and its own folders, are gone (nothing was there before).
+while read -r entry; do
+  path=${entry#./}
+  case "$path" in
+    usr/games/tangleway | usr/lib/games/tangleway* | usr/share/games/tangleway* | usr/share/doc/tangleway* | \
+      usr/share/applications/tangleway* | usr/share/man/man6/tangleway* | usr/share/icons/hicolor/*/apps/tangleway*)
+      [ ! -e "/$path" ] && [ ! -L "/$path" ] || fail "/$path is still there after removal" ;;
+  esac
+done < <(dpkg-deb -c "$deb" | awk '{ print $6 }')
+after=$(ours)
+[ "$after" = "$before" ] || fail "left under /usr: $(comm -13 <(echo "$before") <(echo "$after"))"
+if [ "${CI:-}" = true ]; then
+  [ -z "$after" ] || fail "left under /usr: $after"
+  ! dpkg-query -W tangleway >/dev/null 2>&1 || fail "dpkg still lists tangleway after apt-get remove"
+fi
+echo "package_test: the package builds lintian-clean, plays, documents itself and leaves nothing behind"
