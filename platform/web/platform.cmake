@@ -24,6 +24,7 @@ set(platform_link_options
   -sASYNCIFY
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
+  -sFILESYSTEM=0
   -sEXPORTED_RUNTIME_METHODS=addRunDependency,removeRunDependency
   "SHELL:--js-library ${web_dir}/library_ttf.js"
   "SHELL:--js-library ${web_dir}/library_page.js"
