@@ -58,6 +58,10 @@ mergeInto(LibraryManager.library, {
       return { xs: xs, left: -minx, width: maxx - minx };
     },
 
+    // Texts already drawn, by font, colour, kind and text: the screens draw the same few texts
+    // every frame, and copying pixels costs less than laying glyphs out again.
+    drawn: null,
+
     // A new SDL surface holding the text in the colour at `color` (an SDL_Color), or 0.
     render: function(font, textPtr, color, solid) {
       var fontData = SDL.fonts[font];
@@ -74,6 +78,13 @@ mergeInto(LibraryManager.library, {
       var r = HEAPU8[color], g = HEAPU8[color + 1], b = HEAPU8[color + 2];
       var surf = SDL.makeSurface(placed.width, fontData.height, 0, false, 'text:' + text);
       var ctx = SDL.surfaces[surf].ctx;
+      var key = fontData.css + '|' + r + ',' + g + ',' + b + '|' + solid + '|' + text;
+      if (!TTF.drawn) TTF.drawn = new Map();
+      var copy = TTF.drawn.get(key);
+      if (copy) {
+        ctx.drawImage(copy, 0, 0);
+        return surf;
+      }
       ctx.save();
       ctx.font = fontData.css;
       ctx.textBaseline = 'alphabetic';
@@ -95,6 +106,12 @@ mergeInto(LibraryManager.library, {
         }
         ctx.putImageData(image, 0, 0);
       }
+      if (TTF.drawn.size >= 256) TTF.drawn.clear();
+      copy = document.createElement('canvas');
+      copy.width = placed.width;
+      copy.height = fontData.height;
+      copy.getContext('2d').drawImage(ctx.canvas, 0, 0);
+      TTF.drawn.set(key, copy);
       return surf;
     }
   },
