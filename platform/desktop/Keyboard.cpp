@@ -1,4 +1,3 @@
-#include "platform/Platform.h"
 #include "platform/desktop/Keyboard.h"
 
 int ButtonForKey(SDLKey key)
@@ -33,12 +32,4 @@ void TranslateKeyEvent(SDL_Event* event)
     event->jbutton.which = 0;
     event->jbutton.button = static_cast<Uint8>(button);
     event->jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
-}
-
-int PollControlEvent(SDL_Event* event)
-{
-    if (!SDL_PollEvent(event))
-        return 0;
-    TranslateKeyEvent(event);
-    return 1;
 }

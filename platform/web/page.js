@@ -1,0 +1,197 @@
+// The page around the game: loads the font before the game starts, fits the screen to the window,
+// turns gamepads and the touch controls into the handheld's buttons, and says when the game ends.
+'use strict';
+(function () {
+  // The handheld's button numbers (platform/Buttons.h).
+  var Buttons = { up: 0, left: 2, down: 4, right: 6, start: 8, select: 9, b: 13 };
+  var AllButtons = [0, 2, 4, 6, 8, 9, 13];
+  var FontPath = 'fonts/visitor2.ttf';
+  var FontFamily = 'TANGLEWAY game font';
+
+  var body = document.body;
+  var canvas = document.getElementById('canvas');
+  var screenArea = document.getElementById('screen');
+  var ended = false;
+
+  // --- The screen: the largest whole scale that fits, refitted whenever the space changes.
+  function fit() {
+    var scale = Math.max(1, Math.floor(Math.min(screenArea.clientWidth / 320, screenArea.clientHeight / 240)));
+    canvas.style.setProperty('--scale', String(scale));
+  }
+  new ResizeObserver(fit).observe(screenArea);
+
+  var fullscreen = document.getElementById('fullscreen');
+  if (document.fullscreenEnabled) {
+    fullscreen.hidden = false;
+    fullscreen.addEventListener('click', function () {
+      if (document.fullscreenElement) document.exitFullscreen();
+      else document.documentElement.requestFullscreen().catch(function (error) {
+        console.error('Fullscreen refused: ' + error);
+      });
+      fullscreen.blur(); // Space and Return stay the game's
+    });
+  }
+
+  // --- Keyboard: the game reads keys through SDL; the page only keeps them from scrolling it.
+  var GameKeys = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', ' ', 'Spacebar', 'Backspace', 'Enter', 'Escape'];
+  function keepKey(event) {
+    if (!ended && GameKeys.indexOf(event.key) >= 0) event.preventDefault();
+  }
+  window.addEventListener('keydown', keepKey, { capture: true });
+  window.addEventListener('keyup', keepKey, { capture: true });
+
+  // --- Gamepads and touch: each source says which buttons it holds; the game is sent the changes.
+  var held = {};        // source name -> array of the buttons it holds
+  var sent = {};        // button -> true while the game has been told it is down
+  var queue = [];       // button | pressed << 8, oldest first
+
+  function settle() {
+    var now = {};
+    Object.keys(held).forEach(function (source) {
+      held[source].forEach(function (button) { now[button] = true; });
+    });
+    // Releases first: a direction given up for another must not stop the one that replaces it.
+    AllButtons.forEach(function (button) {
+      if (sent[button] && !now[button]) { queue.push(button); delete sent[button]; }
+    });
+    AllButtons.forEach(function (button) {
+      if (now[button] && !sent[button]) { queue.push(button | 256); sent[button] = true; }
+    });
+  }
+
+  // Standard-mapping gamepads: d-pad (12-15) or left stick as the directions, 0 and 1 as B,
+  // 9 as START, 8 as SELECT. A gamepad that is gone holds nothing any more.
+  function readGamepads() {
+    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    var seen = {};
+    for (var i = 0; i < pads.length; i++) {
+      var pad = pads[i];
+      if (!pad || pad.connected === false || pad.mapping !== 'standard') continue;
+      var down = function (n) { return !!(pad.buttons[n] && pad.buttons[n].pressed); };
+      var x = pad.axes[0] || 0, y = pad.axes[1] || 0;
+      var buttons = [];
+      if (down(12) || y < -0.5) buttons.push(Buttons.up);
+      if (down(13) || y > 0.5) buttons.push(Buttons.down);
+      if (down(14) || x < -0.5) buttons.push(Buttons.left);
+      if (down(15) || x > 0.5) buttons.push(Buttons.right);
+      if (down(0) || down(1)) buttons.push(Buttons.b);
+      if (down(9)) buttons.push(Buttons.start);
+      if (down(8)) buttons.push(Buttons.select);
+      seen['pad' + pad.index] = true;
+      held['pad' + pad.index] = buttons;
+    }
+    Object.keys(held).forEach(function (source) {
+      if (source.indexOf('pad') === 0 && !seen[source]) delete held[source];
+    });
+  }
+
+  // The on-screen controls: every pointer (finger) on a control holds its button; a finger that
+  // slides onto another control of the d-pad moves the hold there.
+  var pointers = {};    // pointer id -> the control it holds
+  function controlAt(x, y) {
+    var element = document.elementFromPoint(x, y);
+    return element && element.closest ? element.closest('.touch [data-button]') : null;
+  }
+  function touchChanged() {
+    var buttons = [];
+    document.querySelectorAll('.touch [data-button]').forEach(function (control) {
+      var holding = Object.keys(pointers).some(function (id) { return pointers[id] === control; });
+      control.classList.toggle('held', holding);
+      if (holding) buttons.push(Number(control.dataset.button));
+    });
+    held.touch = buttons;
+    settle();
+  }
+  function pointerDown(event) {
+    var control = event.target.closest('[data-button]');
+    if (!control) return;
+    event.preventDefault();
+    if (control.releasePointerCapture) {
+      try { control.releasePointerCapture(event.pointerId); } catch (e) { /* not captured */ }
+    }
+    pointers[event.pointerId] = control;
+    touchChanged();
+  }
+  function pointerMove(event) {
+    if (!(event.pointerId in pointers)) return;
+    var control = controlAt(event.clientX, event.clientY);
+    if (control && control !== pointers[event.pointerId]) {
+      pointers[event.pointerId] = control;
+      touchChanged();
+    }
+  }
+  function pointerUp(event) {
+    if (!(event.pointerId in pointers)) return;
+    delete pointers[event.pointerId];
+    touchChanged();
+  }
+  var hasTouch = navigator.maxTouchPoints > 0 || ('ontouchstart' in window) ||
+    (window.matchMedia && window.matchMedia('(any-pointer: coarse)').matches);
+  if (hasTouch) {
+    body.classList.add('has-touch');
+    document.querySelectorAll('.touch').forEach(function (area) {
+      area.hidden = false;
+      area.addEventListener('pointerdown', pointerDown);
+      area.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+    });
+    window.addEventListener('pointermove', pointerMove);
+    window.addEventListener('pointerup', pointerUp);
+    window.addEventListener('pointercancel', pointerUp);
+    // No double-tap zoom, no scrolling, no long-press menu anywhere on the page.
+    document.addEventListener('touchstart', function (event) {
+      if (!ended && !(event.target.closest && event.target.closest('a, #ended, #fullscreen'))) event.preventDefault();
+    }, { passive: false });
+    document.addEventListener('dblclick', function (event) { event.preventDefault(); });
+  }
+
+  // --- The end: the game's last call; it is over for this page until it is played again.
+  function showEnd(text) {
+    ended = true;
+    held = {};
+    queue = [];
+    document.getElementById('ended-text').textContent = text;
+    document.getElementById('ended').hidden = false;
+    document.getElementById('again').focus();
+  }
+  document.getElementById('again').addEventListener('click', function () {
+    location.reload();
+  });
+
+  // --- The game's font, loaded and added to the page before the game may start drawing.
+  var fontReady = fetch(FontPath).then(function (response) {
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    return response.arrayBuffer();
+  }).then(function (bytes) {
+    var face = new FontFace(FontFamily, bytes);
+    return face.load().then(function () {
+      document.fonts.add(face);
+      Module.gameFonts[FontPath] = { family: FontFamily, bytes: new Uint8Array(bytes) };
+    });
+  }).catch(function (error) {
+    // The game then says it is unable to load its font and plays on without texts, as elsewhere.
+    console.error('Unable to load ' + FontPath + ': ' + error);
+  });
+
+  var Module = window.Module = {
+    canvas: canvas,
+    gameFonts: {},
+    preRun: [function () {
+      Module.addRunDependency('game font');
+      fontReady.then(function () { Module.removeRunDependency('game font'); });
+    }],
+    takePageButton: function () {
+      if (ended) return -1;
+      readGamepads();
+      settle();
+      return queue.length ? queue.shift() : -1;
+    },
+    onGameEnded: function () { showEnd('The game has ended.'); },
+    onAbort: function (what) { showEnd('The game stopped: ' + what); }
+  };
+  fit();
+
+  var script = document.createElement('script');
+  script.src = 'tangleway.js';
+  script.onerror = function () { showEnd('The game could not be loaded (tangleway.js).'); };
+  body.appendChild(script);
+})();

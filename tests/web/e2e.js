@@ -1,0 +1,407 @@
+// The browser build as a player meets it, in headless Chromium: the menu and FACILE's maze for a
+// fixed second against the desktop's frames, FACILE played to the end with keys, the menu and a
+// level through an emulated standard gamepad (plugged in late, unplugged mid-game), the touch
+// controls on an emulated phone (a direction held while B is tapped), and EXIT with "Play again".
+// Usage: node e2e.js SITE_FOLDER path/to/desktop_frames path/to/maze_route
+'use strict';
+const assert = require('assert/strict');
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { KnownDevices } = require('puppeteer-core');
+const { serve, launch, readScreen, saveScreen, sleep } = require('./harness');
+
+const [site, desktopFrames, mazeRoute] = process.argv.slice(2);
+const Second = 1700000000; // the clock second every page and the desktop frames are fixed to
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tangleway-web-e2e-'));
+const FacileBoard = [121, 81, 6, 11, 11]; // x, y, square size, columns, rows
+// Menu entries: label rows, top to bottom (EXIT last).
+const EntryRows = [115, 125, 135, 145, 155, 165, 175, 205];
+
+// --- Reading frames -----------------------------------------------------------------------------
+
+const lit = (img, x, y) => img[(y * 320 + x) * 4] + img[(y * 320 + x) * 4 + 1] + img[(y * 320 + x) * 4 + 2] > 0;
+const rgb = (img, x, y) => Array.from(img.slice((y * 320 + x) * 4, (y * 320 + x) * 4 + 3));
+
+function readPpm(file) {
+  const data = fs.readFileSync(file);
+  const header = data.toString('latin1', 0, 20).match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+  assert.ok(header, `${file} is not a binary PPM`);
+  const pixels = data.subarray(header[0].length);
+  const img = new Uint8Array(320 * 240 * 4);
+  for (let i = 0; i < 320 * 240; i++) {
+    img.set(pixels.subarray(i * 3, i * 3 + 3), i * 4);
+    img[i * 4 + 3] = 255;
+  }
+  return img;
+}
+
+// The texts of a frame as boxes of lit pixels: rows of text, cut into words where at least three
+// columns in a row are dark. Only rows top to bottom - 1 are looked at.
+function textBoxes(img, top, bottom) {
+  const boxes = [];
+  let y = top;
+  while (y < bottom) {
+    const rowLit = (row) => { for (let x = 0; x < 320; x++) if (lit(img, x, row)) return true; return false; };
+    if (!rowLit(y)) { y++; continue; }
+    const y0 = y;
+    while (y < bottom && rowLit(y)) y++;
+    const y1 = y - 1;
+    const columnLit = (x) => { for (let r = y0; r <= y1; r++) if (lit(img, x, r)) return true; return false; };
+    let x = 0;
+    while (x < 320) {
+      if (!columnLit(x)) { x++; continue; }
+      const x0 = x;
+      let last = x;
+      while (x < 320 && x - last < 3) { if (columnLit(x)) last = x; x++; }
+      let by0 = y1, by1 = y0;
+      for (let r = y0; r <= y1; r++) for (let c = x0; c <= last; c++) if (lit(img, c, r)) { by0 = Math.min(by0, r); by1 = Math.max(by1, r); }
+      boxes.push({ x0, x1: last, y0: by0, y1: by1 });
+    }
+  }
+  return boxes;
+}
+
+// Expects the page's frame to be the desktop's: the same pixels everywhere but in and around
+// texts, and every text's box within one pixel of the desktop's, blended like the desktop's.
+function expectDesktopFrame(what, page, desktop, textRows) {
+  const pageBoxes = [], desktopBoxes = [];
+  for (const [top, bottom] of textRows) {
+    pageBoxes.push(...textBoxes(page, top, bottom));
+    desktopBoxes.push(...textBoxes(desktop, top, bottom));
+  }
+  assert.ok(desktopBoxes.length > 0, `${what}: the desktop frame shows no text`);
+  assert.equal(pageBoxes.length, desktopBoxes.length,
+    `${what}: ${pageBoxes.length} words of text in the page, ${desktopBoxes.length} on the desktop`);
+  desktopBoxes.forEach((d, i) => {
+    const p = pageBoxes[i];
+    for (const edge of ['x0', 'x1', 'y0', 'y1']) {
+      assert.ok(Math.abs(p[edge] - d[edge]) <= 1,
+        `${what}: text box ${i} is ${JSON.stringify(p)} in the page, ${JSON.stringify(d)} on the desktop`);
+    }
+  });
+  const nearText = (x, y) => desktopBoxes.some((b) => x >= b.x0 - 2 && x <= b.x1 + 2 && y >= b.y0 - 2 && y <= b.y1 + 2);
+  let differing = 0, first = '';
+  for (let y = 0; y < 240; y++) {
+    for (let x = 0; x < 320; x++) {
+      if (nearText(x, y)) continue;
+      if (rgb(page, x, y).join() !== rgb(desktop, x, y).join()) {
+        if (differing++ === 0) first = `(${x}, ${y}): ${rgb(page, x, y)} instead of ${rgb(desktop, x, y)}`;
+      }
+    }
+  }
+  assert.equal(differing, 0, `${what}: ${differing} pixels away from the texts differ, first ${first}`);
+  // Blended text: edges partly covered, as FreeType's anti-aliasing leaves them on the desktop.
+  const partial = (img) => {
+    let n = 0;
+    for (const b of desktopBoxes) for (let y = b.y0; y <= b.y1; y++) for (let x = b.x0; x <= b.x1; x++) {
+      const [r, g, bl] = rgb(img, x, y);
+      if (Math.max(r, g, bl) > 0 && Math.max(r, g, bl) < 200) n++;
+    }
+    return n;
+  };
+  assert.ok(partial(desktop) > 0, `${what}: the desktop's texts have no anti-aliased pixels`);
+  assert.ok(partial(page) > 0, `${what}: the page's texts are not anti-aliased (not blended)`);
+}
+
+// The menu entry shown highlighted (its label gold), or -1.
+function highlighted(img) {
+  return EntryRows.findIndex((row) => {
+    for (let y = row; y < row + 8; y++) for (let x = 130; x < 180; x++) {
+      const [r, g, b] = rgb(img, x, y);
+      if (r > 100 && g > 70 && b < 40) return true;
+    }
+    return false;
+  });
+}
+
+// The red square of the player: its pixel position, or null.
+function player(img) {
+  for (let y = 14; y < 222; y++) for (let x = 0; x < 320; x++) if (rgb(img, x, y).join() === '255,0,0') return [x, y];
+  return null;
+}
+
+// The board's box of lit pixels between the heads-up line and the prompt.
+function boardBox(img) {
+  let x0 = 320, x1 = -1, y0 = 240, y1 = -1;
+  for (let y = 14; y < 222; y++) for (let x = 0; x < 320; x++) if (lit(img, x, y)) {
+    x0 = Math.min(x0, x); x1 = Math.max(x1, x); y0 = Math.min(y0, y); y1 = Math.max(y1, y);
+  }
+  return { x0, x1, y0, y1 };
+}
+// Each level's board, lit from its first to its last wall square: columns and rows times (square + gap), less the last gap.
+const LevelBoards = [[11, 11, 6], [31, 31, 4], [41, 41, 4], [47, 41, 4], [53, 41, 4], [61, 61, 2], [97, 71, 2]]
+  .map(([cols, rows, size]) => [cols * (size + 1) - 1, rows * (size + 1) - 1]);
+function levelOf(img) {
+  const b = boardBox(img);
+  return LevelBoards.findIndex(([w, h]) => b.x1 - b.x0 + 1 === w && b.y1 - b.y0 + 1 === h);
+}
+
+// --- Driving a page -----------------------------------------------------------------------------
+
+// Waits until the screen has stopped changing (every queued input taken), then returns it.
+async function settled(page) {
+  let before = await readScreen(page);
+  for (let i = 0; i < 40; i++) {
+    await sleep(180);
+    const after = await readScreen(page);
+    if (Buffer.compare(Buffer.from(before), Buffer.from(after)) === 0) return after;
+    before = after;
+  }
+  throw new Error('the screen never stopped changing');
+}
+
+// Reads the screen until the condition holds on it; fails after a few seconds.
+async function until(page, what, condition, seconds = 8) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const img = await readScreen(page);
+    if (condition(img)) return img;
+    if (Date.now() > end) {
+      await saveScreen(page, path.join(work, 'failure.png'));
+      throw new Error(`timed out waiting for ${what} (screen kept in ${work}/failure.png)`);
+    }
+    await sleep(40);
+  }
+}
+
+// The menu: its title where it belongs, and nothing between it and the demo maze above it.
+function menuShown(img) {
+  for (let y = 68; y < 77; y++) for (let x = 0; x < 320; x++) if (lit(img, x, y)) return false;
+  return textBoxes(img, 77, 92).some((b) => b.x0 >= 124 && b.x0 <= 127);
+}
+
+// A new tab on the site whose clock reads the fixed second (its milliseconds creep on slowly,
+// so the second never changes), with the console's lines collected in page.lines.
+async function openGame(browser, url, { device, before } = {}) {
+  const page = await browser.newPage();
+  if (device) await page.emulate(device);
+  else await page.setViewport({ width: 800, height: 600 });
+  await page.evaluateOnNewDocument((second) => {
+    const start = performance.now();
+    Date.now = () => second * 1000 + Math.floor((performance.now() - start) / 1000);
+  }, Second);
+  if (before) await page.evaluateOnNewDocument(before);
+  page.lines = [];
+  page.errors = [];
+  page.on('console', (message) => page.lines.push(message.text()));
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  await page.goto(url, { waitUntil: 'load' });
+  await until(page, 'the menu', menuShown);
+  return page;
+}
+
+async function keys(page, names, gap = 40) {
+  for (const name of names) {
+    await page.keyboard.press(name);
+    await sleep(gap);
+  }
+}
+
+async function routeFrom(page, mode) {
+  const file = path.join(work, `route-${mode}.png`);
+  await saveScreen(page, file);
+  const out = execFileSync(mazeRoute, [file, ...FacileBoard.map(String), mode], { encoding: 'utf8' });
+  return out.trim().split(/\s+/).filter(Boolean).map((key) => `Arrow${key}`);
+}
+
+// --- The checks ---------------------------------------------------------------------------------
+
+async function keyboardGame(browser, url) {
+  execFileSync(desktopFrames, [String(Second), work]);
+  const desktopMenu = readPpm(path.join(work, 'menu.ppm'));
+  const desktopFacile = readPpm(path.join(work, 'facile.ppm'));
+
+  const page = await openGame(browser, url);
+  assert.equal(await page.title(), 'TANGLEWAY');
+  assert.equal(await page.$$eval('.touch', (areas) => areas.filter((a) => !a.hidden).length), 0,
+    'touch controls show on a device without touch');
+  // The page is not scrolled by the game's keys, and takes them without a click.
+  const menu = await settled(page);
+  expectDesktopFrame('menu', menu, desktopMenu, [[78, 240]]);
+
+  await keys(page, ['z']);
+  await until(page, "FACILE's maze", (img) => levelOf(img) === 0);
+  expectDesktopFrame('FACILE', await settled(page), desktopFacile, [[0, 14], [222, 240]]);
+
+  // FACILE to the end: every item, then the exit once it opens.
+  await keys(page, await routeFrom(page, 'items'));
+  let img = await settled(page);
+  assert.ok(textBoxes(img, 222, 240).some((b) => b.x0 <= 7), 'the prompt PRESS [SELECT] TO QUIT is missing');
+  await keys(page, await routeFrom(page, 'exit'));
+  img = await settled(page);
+  const bottom = textBoxes(img, 222, 240);
+  assert.ok(bottom.length > 0 && bottom[0].x0 >= 69 && bottom[0].x0 <= 72,
+    `the completion line does not start at x 70: ${JSON.stringify(bottom[0])}`);
+  assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0, 'the keys scrolled the page');
+
+  // START back to the menu, up from FACILE to EXIT, B: the game ends as on the desktop.
+  await keys(page, ['Enter']);
+  img = await until(page, 'the menu after START', (i) => menuShown(i) && highlighted(i) === 0);
+  await keys(page, ['ArrowUp'], 300);
+  await until(page, 'EXIT highlighted', (i) => highlighted(i) === 7);
+  await keys(page, ['z']);
+  await page.waitForSelector('#ended:not([hidden])', { timeout: 5000 });
+  const trace = page.lines.filter((line) => /^C\w+ \w+$/.test(line));
+  assert.deepEqual(trace, ['CGameEngine Init', 'CMenuState Cleanup', 'CMenuState Cleanup', 'CGameEngine Cleanup'],
+    `the console's trace was ${JSON.stringify(page.lines)}`);
+  assert.match(await page.$eval('#ended', (e) => e.textContent), /game has ended/);
+
+  // Play again: a new game from its menu.
+  page.lines = [];
+  await page.click('#again');
+  await page.waitForFunction(() => document.readyState === 'complete' && document.getElementById('ended').hidden);
+  await until(page, 'the menu of the new game', (i) => menuShown(i) && highlighted(i) === 0);
+  assert.ok(page.lines.includes('CGameEngine Init'), 'Play again did not start a new game');
+  await keys(page, ['ArrowDown']);
+  await until(page, 'the new game taking keys', (i) => highlighted(i) === 1);
+  assert.deepEqual(page.errors, [], 'errors in the page');
+  await page.close();
+  console.log('web_e2e: menu and FACILE as on the desktop, FACILE completed, EXIT and Play again');
+}
+
+// A standard gamepad, plugged in after the page loads, whose buttons and stick the test holds and
+// lets go, or taps: pressed for exactly one reading of navigator.getGamepads (the page reads it
+// once per pass of the game), as a quick press and release would be.
+function fakeGamepads() {
+  const pad = {
+    id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+    axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+  };
+  const press = (button, down) => { pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 }; };
+  let taps = [];
+  window.testPad = {
+    plugged: false,
+    reads: 0,
+    set(button, down) { press(button, down); },
+    tap(button) { taps.push({ on: () => press(button, true), off: () => press(button, false) }); },
+    tapStick(x, y) { taps.push({ on: () => { pad.axes[0] = x; pad.axes[1] = y; }, off: () => { pad.axes[0] = 0; pad.axes[1] = 0; } }); },
+  };
+  navigator.getGamepads = () => {
+    if (window.testPad.plugged) {
+      window.testPad.reads++;
+      taps.forEach((t) => (t.done ? t.off() : t.on()));
+      taps = taps.filter((t) => !t.done);
+      taps.forEach((t) => { t.done = true; });
+      pad.timestamp++;
+    }
+    return [window.testPad.plugged ? pad : null, null, null, null];
+  };
+}
+
+async function gamepadGame(browser, url) {
+  const page = await openGame(browser, url, { before: fakeGamepads });
+  const pad = (code, arg) => page.evaluate(code, arg);
+  await pad(() => { window.testPad.plugged = true; });
+
+  // The d-pad moves the highlight down one entry, the stick up one entry, button 0 (B) starts FACILE.
+  await pad(() => window.testPad.tap(13));
+  await until(page, 'd-pad down on the menu', (i) => highlighted(i) === 1);
+  await pad(() => window.testPad.tapStick(0, 1));
+  await until(page, 'the stick down on the menu', (i) => highlighted(i) === 2);
+  await pad(() => window.testPad.tapStick(0, -1));
+  await until(page, 'the stick up on the menu', (i) => highlighted(i) === 1);
+  await pad(() => window.testPad.tap(12));
+  await until(page, 'd-pad up on the menu', (i) => highlighted(i) === 0);
+  let img = await settled(page);
+  assert.equal(highlighted(img), 0, 'the highlight moved on by itself');
+  await pad(() => window.testPad.tap(0));
+  await until(page, 'FACILE from button 0', (i) => levelOf(i) === 0);
+
+  // A direction held keeps the player going; unplugged mid-move, the player stops and the game
+  // plays on.
+  img = await settled(page);
+  const start = player(img);
+  let moved = false;
+  for (const button of [15, 13, 14, 12]) {
+    await pad((b) => window.testPad.set(b, true), button);
+    await sleep(400);
+    const now = player(await readScreen(page));
+    if (now && start && now.join() !== start.join()) { moved = true; break; }
+    await pad((b) => window.testPad.set(b, false), button);
+  }
+  assert.ok(moved, 'no d-pad direction moved the player');
+  await pad(() => { window.testPad.plugged = false; });
+  const stopped = player(await settled(page));
+  await sleep(500);
+  assert.deepEqual(player(await readScreen(page)), stopped, 'the player kept moving after the gamepad was unplugged');
+
+  // Plugged in again, its directions let go: Back/Select (button 8) abandons the maze.
+  await pad(() => { for (const b of [12, 13, 14, 15]) window.testPad.set(b, false); window.testPad.plugged = true; });
+  await pad(() => window.testPad.tap(8));
+  await until(page, 'the menu after SELECT on the gamepad', (i) => menuShown(i) && highlighted(i) === 0);
+  // Button 1 is B as well: one step down, and it starts YIELDING.
+  await pad(() => window.testPad.tap(13));
+  await until(page, 'd-pad down again', (i) => highlighted(i) === 1);
+  await pad(() => window.testPad.tap(1));
+  await until(page, 'YIELDING from button 1', (i) => levelOf(i) === 1);
+  assert.deepEqual(page.errors, [], 'errors in the page');
+  await page.close();
+  console.log('web_e2e: a gamepad plugged in late moved the menu, started levels, survived unplugging');
+}
+
+async function touchGame(browser, url) {
+  const page = await openGame(browser, url, { device: KnownDevices['Pixel 5'] });
+  const labels = ['Up', 'Down', 'Left', 'Right', 'B', 'Start', 'Select'];
+  const centres = {};
+  for (const label of labels) {
+    const box = await (await page.$(`[aria-label="${label}"]`)).boundingBox();
+    assert.ok(box && box.width >= 44 && box.height >= 40, `the ${label} control is missing or too small: ${JSON.stringify(box)}`);
+    centres[label] = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }
+  const canvasBox = await (await page.$('#canvas')).boundingBox();
+  for (const label of labels) {
+    const c = centres[label];
+    assert.ok(!(c.x > canvasBox.x && c.x < canvasBox.x + canvasBox.width && c.y > canvasBox.y && c.y < canvasBox.y + canvasBox.height),
+      `the ${label} control covers the game`);
+  }
+  const cdp = await page.createCDPSession();
+  const touches = {};
+  const touch = async (type, id, label) => {
+    if (type === 'touchEnd') delete touches[id];
+    else touches[id] = { ...centres[label], id, radiusX: 5, radiusY: 5, force: 1 };
+    await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: Object.values(touches) });
+  };
+
+  // Holding Down moves the highlight on; B tapped with a second finger while Down is still held
+  // starts the level highlighted then.
+  await touch('touchStart', 1, 'Down');
+  await until(page, 'Down held on the menu', (i) => highlighted(i) > 0);
+  await touch('touchStart', 2, 'B');
+  await sleep(60);
+  await touch('touchEnd', 2);
+  const level = await until(page, 'a level from B while Down is held', (i) => !menuShown(i) && levelOf(i) > 0);
+  await touch('touchEnd', 1);
+  assert.ok(!menuShown(level), 'B tapped while Down was held did not start a level');
+
+  // Select abandons it.
+  await touch('touchStart', 3, 'Select');
+  await sleep(60);
+  await touch('touchEnd', 3);
+  await until(page, 'the menu after the Select control', (i) => menuShown(i) && highlighted(i) === 0);
+  const zoom = await page.evaluate(() => window.visualViewport.scale);
+  assert.equal(zoom, 1, 'the page zoomed');
+  assert.deepEqual(page.errors, [], 'errors in the page');
+  await page.close();
+  console.log('web_e2e: touch controls labelled and held, multi-touch B while Down is held, Select');
+}
+
+(async () => {
+  const server = await serve(site);
+  const browser = await launch();
+  try {
+    await keyboardGame(browser, server.url);
+    await gamepadGame(browser, server.url);
+    await touchGame(browser, server.url);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  fs.rmSync(work, { recursive: true, force: true });
+  console.log('web_e2e: passed');
+})().catch((error) => {
+  console.error(`web_e2e: ${error.stack || error}`);
+  process.exit(1);
+});

@@ -1,0 +1,72 @@
+// Shared by the browser build's end-to-end test and its performance script: a static server for
+// dist/web on a free port of 127.0.0.1, Debian's headless Chromium, and reading the game's canvas.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.ttf': 'font/ttf', '.txt': 'text/plain' };
+
+// Serves a folder's files on 127.0.0.1 (a port the system picks); resolves to { url, close }.
+function serve(folder) {
+  folder = path.resolve(folder);
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(folder, name.endsWith('/') ? name + 'index.html' : name);
+    if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': Types[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-store' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => resolve({
+      url: `http://127.0.0.1:${server.address().port}/`,
+      close: () => new Promise((done) => server.close(done)),
+    }));
+  });
+}
+
+// Debian's chromium, headless, with a fresh profile and nothing reaching out to the network.
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tangleway-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--disable-default-apps', '--mute-audio'],
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// The game's 320 x 240 screen as RGBA bytes.
+async function readScreen(page) {
+  const bytes = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    return Array.from(canvas.getContext('2d').getImageData(0, 0, 320, 240).data);
+  });
+  return Uint8Array.from(bytes);
+}
+
+// The game's screen saved as a PNG file.
+async function saveScreen(page, file) {
+  const url = await page.evaluate(() => document.getElementById('canvas').toDataURL('image/png'));
+  fs.writeFileSync(file, Buffer.from(url.split(',')[1], 'base64'));
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+module.exports = { serve, launch, readScreen, saveScreen, sleep };

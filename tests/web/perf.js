@@ -1,0 +1,89 @@
+// Measures the browser build in headless Chromium on this machine (figures, never pass/fail):
+// the first menu frame after navigation, the main thread's busy share while idle on the menu and
+// on a maze (DevTools performance metrics: TaskDuration over wall time), and the frame pacing.
+// Usage: node perf.js SITE_FOLDER
+'use strict';
+const { serve, launch, sleep } = require('./harness');
+
+// Frame starts (the whole-screen clear each frame begins with) and the first text drawn on the
+// screen, time-stamped from navigation start.
+function watchFrames() {
+  window.perf = { frames: [], firstScreenDraw: null, firstPaint: null };
+  const fillRect = CanvasRenderingContext2D.prototype.fillRect;
+  CanvasRenderingContext2D.prototype.fillRect = function (x, y, w, h) {
+    if (this.canvas.id === 'canvas' && x === 0 && y === 0 && w === 320 && h === 240) window.perf.frames.push(performance.now());
+    return fillRect.apply(this, arguments);
+  };
+  const drawImage = CanvasRenderingContext2D.prototype.drawImage;
+  CanvasRenderingContext2D.prototype.drawImage = function () {
+    if (this.canvas.id === 'canvas' && window.perf.firstScreenDraw === null) {
+      window.perf.firstScreenDraw = performance.now();
+      // The frame is on screen at the next paint after the game yields.
+      requestAnimationFrame(() => { window.perf.firstPaint = performance.now(); });
+    }
+    return drawImage.apply(this, arguments);
+  };
+}
+
+const median = (values) => { const s = [...values].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+const percentile = (values, p) => { const s = [...values].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
+
+async function busyShare(page, seconds) {
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const before = await metric();
+  await sleep(seconds * 1000);
+  const after = await metric();
+  return 100 * (after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp);
+}
+
+async function pacing(page, seconds) {
+  const from = await page.evaluate(() => window.perf.frames.length);
+  await sleep(seconds * 1000);
+  const frames = await page.evaluate((n) => window.perf.frames.slice(n), from);
+  const gaps = frames.slice(1).map((t, i) => t - frames[i]);
+  return `median ${median(gaps).toFixed(1)} ms, 95th percentile ${percentile(gaps, 0.95).toFixed(1)} ms over ${gaps.length} frames`;
+}
+
+(async () => {
+  const server = await serve(process.argv[2]);
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.evaluateOnNewDocument(watchFrames);
+
+    const firsts = [];
+    for (let run = 0; run < 7; run++) {
+      await page.goto(server.url, { waitUntil: 'load' });
+      await page.waitForFunction(() => window.perf.firstPaint !== null, { timeout: 10000 });
+      firsts.push(await page.evaluate(() => window.perf.firstPaint));
+    }
+    console.log(`first menu frame after navigation: median ${median(firsts).toFixed(0)} ms, ` +
+      `slowest ${Math.max(...firsts).toFixed(0)} ms (${firsts.length} loads: ${firsts.map((t) => t.toFixed(0)).join(', ')})`);
+
+    await sleep(2000);
+    console.log(`menu, idle: main thread busy ${(await busyShare(page, 10)).toFixed(2)} % of 10 s`);
+    console.log(`menu frame pacing: ${await pacing(page, 5)}`);
+
+    // FACILE, the smallest maze, then OFFENSIVE, the largest: SELECT back, six steps down, B.
+    await page.keyboard.press('z');
+    await sleep(2000);
+    console.log(`FACILE, idle: main thread busy ${(await busyShare(page, 10)).toFixed(2)} % of 10 s`);
+    console.log(`FACILE frame pacing: ${await pacing(page, 5)}`);
+    await page.keyboard.press('Escape');
+    await sleep(1000);
+    for (let i = 0; i < 6; i++) { await page.keyboard.press('ArrowDown'); await sleep(150); }
+    await page.keyboard.press('z');
+    await sleep(2000);
+    console.log(`OFFENSIVE, idle: main thread busy ${(await busyShare(page, 10)).toFixed(2)} % of 10 s`);
+    console.log(`OFFENSIVE frame pacing: ${await pacing(page, 5)}`);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+})().catch((error) => {
+  console.error(`perf: ${error.stack || error}`);
+  process.exit(1);
+});
