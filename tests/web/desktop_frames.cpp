@@ -41,7 +41,7 @@ int main(int argc, char** argv)
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    testclock::FixSecond(static_cast<std::time_t>(std::strtoll(argv[1], nullptr, 10)));
+    const testclock::FixedSecond second(static_cast<std::time_t>(std::strtoll(argv[1], nullptr, 10)));
     const std::string folder = argv[2];
 
     CGameEngine engine;
