@@ -6,9 +6,12 @@
 // Emscripten's own version draws the whole string at the canvas' fractional advances with its
 // baseline on the bottom row, which puts the glyphs several pixels lower and the texts too short.
 // Blended texts keep the rasteriser's coverage as alpha; solid texts have none (each pixel fully
-// the colour or fully transparent), as the desktop's colour-keyed 8-bit surfaces have.
+// the colour or fully transparent), as the desktop's colour-keyed 8-bit surfaces have. A text is
+// rasterised once, on a canvas, and then kept as pixels: its surfaces hold them in memory
+// (library_surface.js), to be blended onto the screen there.
 
 mergeInto(LibraryManager.library, {
+  $TTF__deps: ['$SDL', '$Pixels'],
   $TTF: {
     // A TrueType file's design metrics: units per em, ascender and descender (head and hhea tables).
     readMetrics: function(bytes) {
@@ -29,18 +32,34 @@ mergeInto(LibraryManager.library, {
     },
 
     setError: function(message) {
-      if (SDL.errorMessage) _free(SDL.errorMessage);
-      SDL.errorMessage = allocateUTF8(message);
+      Pixels.setError(message);
+    },
+
+    // A 2D context to measure and draw texts on, at least width x height, cleared; its pixels
+    // are read back, so the browser keeps it in memory.
+    scratch: null,
+    context: function(width, height) {
+      if (!TTF.scratch) {
+        var canvas = document.createElement('canvas');
+        TTF.scratch = canvas.getContext('2d', { willReadFrequently: true });
+      }
+      var ctx = TTF.scratch;
+      if (ctx.canvas.width < width || ctx.canvas.height < height) {
+        ctx.canvas.width = Math.max(ctx.canvas.width, width);
+        ctx.canvas.height = Math.max(ctx.canvas.height, height);
+      }
+      ctx.clearRect(0, 0, width, height);
+      return ctx;
     },
 
     // Where each glyph of a text goes, as the desktop lays it out; null for a text with no width.
     layout: function(fontData, text) {
-      var ctx = SDL_ttfContext();
-      ctx.font = fontData.css;
       var x = 0, minx = 0, maxx = 0, xs = [];
       for (var i = 0; i < text.length; i++) {
         var glyph = fontData.glyphs[text[i]];
         if (!glyph) {
+          var ctx = TTF.context(0, 0);
+          ctx.font = fontData.css;
           var m = ctx.measureText(text[i]);
           // FreeType rounds a hinted advance to the nearest pixel, halves upwards.
           glyph = fontData.glyphs[text[i]] = {
@@ -58,8 +77,34 @@ mergeInto(LibraryManager.library, {
       return { xs: xs, left: -minx, width: maxx - minx };
     },
 
+    // A text's pixels in the colour r, g, b (RGBA8888, as SDL surfaces hold them here): blended,
+    // each pixel the colour with the rasteriser's coverage as alpha; solid, the colour where a
+    // pixel is at least half covered and transparent elsewhere. Null for a text with no width.
+    draw: function(fontData, text, r, g, b, solid) {
+      var placed = TTF.layout(fontData, text);
+      if (!placed) return null;
+      var width = placed.width, height = fontData.height;
+      var ctx = TTF.context(width, height);
+      ctx.font = fontData.css;
+      ctx.textBaseline = 'alphabetic';
+      // Drawn in its own colour: the rasteriser's coverage depends on it.
+      ctx.fillStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
+      for (var i = 0; i < text.length; i++) {
+        ctx.fillText(text[i], placed.left + placed.xs[i], fontData.ascent);
+      }
+      var coverage = ctx.getImageData(0, 0, width, height).data;
+      var colour = r | (g << 8) | (b << 16);
+      var pixels = new Uint32Array(width * height);
+      for (var p = 0; p < pixels.length; p++) {
+        var a = coverage[p * 4 + 3];
+        if (solid) a = a >= 128 ? 255 : 0;
+        if (a) pixels[p] = (colour | (a << 24)) >>> 0;
+      }
+      return { width: width, height: height, pixels: pixels };
+    },
+
     // Texts already drawn, by font, colour, kind and text: the screens draw the same few texts
-    // every frame, and copying pixels costs less than laying glyphs out again.
+    // every frame.
     drawn: null,
 
     // A new SDL surface holding the text in the colour at `color` (an SDL_Color), or 0.
@@ -70,48 +115,25 @@ mergeInto(LibraryManager.library, {
         return 0;
       }
       var text = UTF8ToString(textPtr);
-      var placed = TTF.layout(fontData, text);
-      if (!placed) {
-        TTF.setError('Text has zero width');
+      var r = HEAPU8[color], g = HEAPU8[color + 1], b = HEAPU8[color + 2];
+      var key = font + '|' + r + ',' + g + ',' + b + '|' + solid + '|' + text;
+      if (!TTF.drawn) TTF.drawn = new Map();
+      var drawn = TTF.drawn.get(key);
+      if (!drawn) {
+        drawn = TTF.draw(fontData, text, r, g, b, solid);
+        if (!drawn) {
+          TTF.setError('Text has zero width');
+          return 0;
+        }
+        if (TTF.drawn.size >= 256) TTF.drawn.clear();
+        TTF.drawn.set(key, drawn);
+      }
+      var surf = Pixels.make(drawn.width, drawn.height, 'text:' + text);
+      if (!surf) {
+        TTF.setError('Out of memory for the text "' + text + '"');
         return 0;
       }
-      var r = HEAPU8[color], g = HEAPU8[color + 1], b = HEAPU8[color + 2];
-      var surf = SDL.makeSurface(placed.width, fontData.height, 0, false, 'text:' + text);
-      var ctx = SDL.surfaces[surf].ctx;
-      var key = fontData.css + '|' + r + ',' + g + ',' + b + '|' + solid + '|' + text;
-      if (!TTF.drawn) TTF.drawn = new Map();
-      var copy = TTF.drawn.get(key);
-      if (copy) {
-        ctx.drawImage(copy, 0, 0);
-        return surf;
-      }
-      ctx.save();
-      ctx.font = fontData.css;
-      ctx.textBaseline = 'alphabetic';
-      ctx.fillStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
-      for (var i = 0; i < text.length; i++) {
-        ctx.fillText(text[i], placed.left + placed.xs[i], fontData.ascent);
-      }
-      ctx.restore();
-      if (solid) {
-        // No anti-aliasing: a pixel at least half covered is the colour, any other is transparent.
-        var image = ctx.getImageData(0, 0, placed.width, fontData.height);
-        var data = image.data;
-        for (var p = 0; p < data.length; p += 4) {
-          var on = data[p + 3] >= 128;
-          data[p] = r;
-          data[p + 1] = g;
-          data[p + 2] = b;
-          data[p + 3] = on ? 255 : 0;
-        }
-        ctx.putImageData(image, 0, 0);
-      }
-      if (TTF.drawn.size >= 256) TTF.drawn.clear();
-      copy = document.createElement('canvas');
-      copy.width = placed.width;
-      copy.height = fontData.height;
-      copy.getContext('2d').drawImage(ctx.canvas, 0, 0);
-      TTF.drawn.set(key, copy);
+      HEAPU32.set(drawn.pixels, SDL.surfaces[surf].buffer >> 2);
       return surf;
     }
   },

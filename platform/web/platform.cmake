@@ -28,6 +28,6 @@ set(platform_link_options
   -sEXPORTED_RUNTIME_METHODS=addRunDependency,removeRunDependency
   "SHELL:--js-library ${web_dir}/library_ttf.js"
   "SHELL:--js-library ${web_dir}/library_page.js"
-  "SHELL:--js-library ${web_dir}/library_fill.js"
+  "SHELL:--js-library ${web_dir}/library_surface.js"
 )
-set(platform_link_depends "${web_dir}/library_ttf.js" "${web_dir}/library_page.js" "${web_dir}/library_fill.js")
+set(platform_link_depends "${web_dir}/library_ttf.js" "${web_dir}/library_page.js" "${web_dir}/library_surface.js")

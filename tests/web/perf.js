@@ -5,24 +5,23 @@
 'use strict';
 const { serve, launch, sleep } = require('./harness');
 
-// Frame starts (the whole-screen clear each frame begins with) and the first text drawn on the
-// screen, time-stamped from navigation start.
+// Frames (each SDL_Flip, through the game's Module.onFlip, set the moment the page creates Module)
+// and the first paint after the first one, time-stamped from navigation start.
 function watchFrames() {
-  window.perf = { frames: [], firstScreenDraw: null, firstPaint: null };
-  const fillRect = CanvasRenderingContext2D.prototype.fillRect;
-  CanvasRenderingContext2D.prototype.fillRect = function (x, y, w, h) {
-    if (this.canvas.id === 'canvas' && x === 0 && y === 0 && w === 320 && h === 240) window.perf.frames.push(performance.now());
-    return fillRect.apply(this, arguments);
-  };
-  const drawImage = CanvasRenderingContext2D.prototype.drawImage;
-  CanvasRenderingContext2D.prototype.drawImage = function () {
-    if (this.canvas.id === 'canvas' && window.perf.firstScreenDraw === null) {
-      window.perf.firstScreenDraw = performance.now();
-      // The frame is on screen at the next paint after the game yields.
-      requestAnimationFrame(() => { window.perf.firstPaint = performance.now(); });
-    }
-    return drawImage.apply(this, arguments);
-  };
+  window.perf = { frames: [], firstPaint: null };
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => module,
+    set: (value) => {
+      module = value;
+      module.onFlip = () => {
+        window.perf.frames.push(performance.now());
+        // The first frame is on screen at the next paint after the game yields.
+        if (window.perf.frames.length === 1) requestAnimationFrame(() => { window.perf.firstPaint = performance.now(); });
+      };
+    },
+  });
 }
 
 const median = (values) => { const s = [...values].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
