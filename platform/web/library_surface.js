@@ -194,11 +194,16 @@ mergeInto(LibraryManager.library, {
       // The screen has no alpha: what it holds is what the page shows.
       if (surf === SDL.screen) color |= 0xff000000;
       color >>>= 0;
-      var start = (data.buffer >> 2) + r.y * data.width + r.x;
+      var heap = HEAPU32, start = (data.buffer >> 2) + r.y * data.width + r.x;
       if (r.w === data.width) {
-        HEAPU32.fill(color, start, start + r.w * r.h);
+        heap.fill(color, start, start + r.w * r.h);
+      } else if (r.w > 8) {
+        for (var row = 0; row < r.h; row++, start += data.width) heap.fill(color, start, start + r.w);
       } else {
-        for (var row = 0; row < r.h; row++, start += data.width) HEAPU32.fill(color, start, start + r.w);
+        // A maze's squares are a few pixels wide: plain stores cost less than a call per row.
+        for (var line = 0; line < r.h; line++, start += data.width) {
+          for (var p = start, end = start + r.w; p < end; p++) heap[p] = color;
+        }
       }
       return 0;
     }
