@@ -1,4 +1,3 @@
-#include "platform/Platform.h"
 #include "platform/desktop/Keyboard.h"
 
 int ButtonForKey(SDLKey key)
@@ -20,6 +19,16 @@ int ButtonForKey(SDLKey key)
     }
 }
 
+bool IsFullscreenKey(const SDL_KeyboardEvent& key)
+{
+    if (key.type != SDL_KEYDOWN)
+        return false;
+    if (key.keysym.sym == SDLK_F11)
+        return true;
+    const bool enter = key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER;
+    return enter && (key.keysym.mod & KMOD_ALT) != 0;
+}
+
 void TranslateKeyEvent(SDL_Event* event)
 {
     if (event->type != SDL_KEYDOWN && event->type != SDL_KEYUP)
@@ -33,12 +42,4 @@ void TranslateKeyEvent(SDL_Event* event)
     event->jbutton.which = 0;
     event->jbutton.button = static_cast<Uint8>(button);
     event->jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
-}
-
-int PollControlEvent(SDL_Event* event)
-{
-    if (!SDL_PollEvent(event))
-        return 0;
-    TranslateKeyEvent(event);
-    return 1;
 }
