@@ -21,26 +21,45 @@ for tool in Xvfb xdotool convert import; do
 done
 
 # Starts an X server of our own, whatever DISPLAY says, with a screen of WIDTHxHEIGHT (640x480).
+# Display numbers are drawn at random from a high range and the server is kept only if it is still
+# running once a client reached it: X servers of other sessions on this machine, whose lock files
+# may not be visible here, hold numbers too, and a client would otherwise talk to theirs.
 start_xvfb() {
-  local size=${1:-640x480} n display=
-  for n in $(seq 90 160); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+  local size=${1:-640x480} number
+  for _ in $(seq 20); do
+    number=$((1000 + RANDOM % 20000))
+    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$number"
+    # X11 only: the classic SDL 1.2 would otherwise fall back to a text-mode driver when it
+    # cannot reach the server.
+    export SDL_VIDEODRIVER=x11
+    for _ in $(seq 50); do
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      xdotool getdisplaygeometry >/dev/null 2>&1 && { sleep 0.2; kill -0 "$xvfb_pid" 2>/dev/null && return 0; break; }
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
   done
-  [ -n "$display" ] || fail "no free X display number"
-  Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=$display
-  unset SDL_VIDEODRIVER
-  for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
   fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
 # Starts a window manager on our X server, as a desktop has: fullscreen is asked of it.
 start_wm() {
   command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps test installs it)"
-  HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0; sleep 0.1; done
+  # Tried again if it ends at once: a server that has only just answered may still turn it away.
+  for _ in 1 2 3; do
+    HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 50); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    sleep 0.5
+  done
   fail "openbox did not start: $(cat "$work/wm.log")"
 }
 
@@ -81,12 +100,35 @@ expect_sdl() {
 }
 
 # Starts the game where its fonts folder is, as the play command does, and waits for its window.
+# A start that could not reach a busy X server is tried again, twice at most.
 start_game() {
-  (cd "$(dirname "$game")" && exec "$game") >"$work/out.txt" 2>"$work/err.txt" &
-  game_pid=$!
-  window=$(timeout 10 xdotool search --sync --name '^TANGLEWAY$' | head -n 1) || fail "no TANGLEWAY window appeared"
+  local attempt
+  for attempt in 1 2 3; do
+    (cd "$(dirname "$game")" && exec "$game") >"$work/out.txt" 2>"$work/err.txt" &
+    game_pid=$!
+    # Searched again until shown: a window that SDL2 opens and closes as it starts can make one
+    # search fail with BadWindow, and keys reach only a shown window that has the focus.
+    window=
+    for _ in $(seq 150); do
+      window=$(xdotool search --onlyvisible --name '^TANGLEWAY$' 2>/dev/null | head -n 1) || true
+      [ -n "$window" ] && break
+      kill -0 "$game_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$window" ] && break
+    kill "$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+    game_pid=
+    grep -q "Couldn't open X11 display" "$work/err.txt" || break
+  done
+  [ -n "$window" ] || fail "no TANGLEWAY window appeared on $DISPLAY: $(cat "$work/out.txt" "$work/err.txt")"
   xdotool mousemove --window "$window" 160 120
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  for _ in $(seq 50); do
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
+    sleep 0.1
+  done
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] || fail "the TANGLEWAY window did not take the focus"
   sleep 1
   expect_sdl
 }
