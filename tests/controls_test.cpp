@@ -1,7 +1,13 @@
-// The desktop keyboard standing in for the handheld's buttons.
+// The desktop keyboard and pads standing in for the handheld's buttons, and the window's scale.
 #include "platform/Platform.h"
+#include "platform/desktop/Gamepad.h"
 #include "platform/desktop/Keyboard.h"
+#include "platform/desktop/Window.h"
 #include "support/Fixtures.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -97,4 +103,163 @@ TEST_F(EngineTest, PollingTakesOneQueuedEventAtATimeAndTranslatesKeys)
     ASSERT_TRUE(PollControlEvent(&event));
     EXPECT_EQ(event.type, SDL_KEYDOWN);
     EXPECT_FALSE(PollControlEvent(&event));
+}
+
+TEST(Controls, F11AndAltEnterAreTheFullscreenKeys)
+{
+    struct Case {
+        SDLKey key;
+        SDLMod mod;
+        Uint8 type;
+        bool fullscreen;
+    };
+    const Case cases[] = {
+        {SDLK_F11, KMOD_NONE, SDL_KEYDOWN, true},
+        {SDLK_RETURN, KMOD_LALT, SDL_KEYDOWN, true},
+        {SDLK_RETURN, KMOD_RALT, SDL_KEYDOWN, true},
+        {SDLK_KP_ENTER, KMOD_LALT, SDL_KEYDOWN, true},
+        {SDLK_F11, KMOD_NONE, SDL_KEYUP, false},
+        {SDLK_RETURN, KMOD_NONE, SDL_KEYDOWN, false},
+        {SDLK_RETURN, KMOD_LCTRL, SDL_KEYDOWN, false},
+        {SDLK_F10, KMOD_LALT, SDL_KEYDOWN, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + " mod " + std::to_string(c.mod));
+        SDL_Event event{};
+        event.key.type = c.type;
+        event.key.keysym.sym = c.key;
+        event.key.keysym.mod = c.mod;
+        EXPECT_EQ(IsFullscreenKey(event.key), c.fullscreen);
+    }
+}
+
+TEST_F(EngineTest, FullscreenKeysNeverReachTheScreens)
+{
+    SDL_Event f11{};
+    f11.key.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    ASSERT_EQ(SDL_PushEvent(&f11), 0) << SDL_GetError();
+    SDL_Event altEnter = f11;
+    altEnter.key.keysym.sym = SDLK_RETURN;
+    altEnter.key.keysym.mod = KMOD_LALT;
+    ASSERT_EQ(SDL_PushEvent(&altEnter), 0) << SDL_GetError();
+    PushKey(SDL_KEYDOWN, SDLK_RETURN);
+
+    // Enter alone is still START; the two toggles are the window's.
+    SDL_Event event;
+    ASSERT_TRUE(PollControlEvent(&event));
+    EXPECT_EQ(event.type, SDL_JOYBUTTONDOWN);
+    EXPECT_EQ(event.jbutton.button, ButtonStart);
+    EXPECT_FALSE(PollControlEvent(&event));
+}
+
+TEST(Window, ScaleIsTheLargestWholeFactorThatFitsUpToThree)
+{
+    struct Case {
+        int usableWidth, usableHeight, scale;
+    };
+    const Case cases[] = {
+        {1280, 1024, 3}, {1920, 1080, 3}, {3840, 2160, 3}, {960, 720, 3},   {959, 720, 2},
+        {1024, 740, 3},  {800, 600, 2},   {1366, 500, 2},  {640, 480, 2},   {639, 480, 1},
+        {320, 240, 1},   {200, 100, 1},   {0, 0, 1},       {-5, 768, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.usableWidth) + "x" + std::to_string(c.usableHeight));
+        EXPECT_EQ(WindowScaleFor(c.usableWidth, c.usableHeight, 320, 240), c.scale);
+    }
+}
+
+TEST(Gamepads, ControllerButtonsBecomeTheHandheldsButtons)
+{
+    // SDL2's game-controller numbers: A, B, X, Y, Back, Guide, Start, sticks, shoulders, d-pad.
+    const int expected[] = {ButtonB, ButtonB, -1, -1, ButtonSelect, -1, ButtonStart, -1, -1, -1, -1,
+                            ButtonUp, ButtonDown, ButtonLeft, ButtonRight, -1, -1, -1, -1, -1, -1, -1};
+    for (int pad = 0; pad < static_cast<int>(sizeof expected / sizeof expected[0]); ++pad) {
+        SCOPED_TRACE("pad button " + std::to_string(pad));
+        EXPECT_EQ(ButtonForPadButton(pad), expected[pad]);
+        SDL_Event press{};
+        press.jbutton.type = SDL_JOYBUTTONDOWN;
+        press.jbutton.which = 0;
+        press.jbutton.button = static_cast<Uint8>(pad);
+        SDL_Event out[2];
+        const int count = TranslatePadEvent(press, out);
+        ASSERT_EQ(count, expected[pad] < 0 ? 0 : 1);
+        if (count == 1) {
+            EXPECT_EQ(out[0].type, SDL_JOYBUTTONDOWN);
+            EXPECT_EQ(out[0].jbutton.button, expected[pad]);
+            EXPECT_EQ(out[0].jbutton.state, SDL_PRESSED);
+        }
+    }
+}
+
+TEST(Gamepads, TheLeftStickPressesAndReleasesDirectionsOutsideItsDeadZone)
+{
+    ResetPads();
+    struct Step {
+        Uint8 axis;
+        Sint16 value;
+        std::vector<std::pair<Uint8, int>> produced; // (event type, button)
+    };
+    const Step steps[] = {
+        {1, 8000, {}},                                       // resting near the centre
+        {1, -16384, {{SDL_JOYBUTTONDOWN, ButtonUp}}},        // up at half throw
+        {1, -32768, {}},                                     // further up: still the same press
+        {1, 32767, {{SDL_JOYBUTTONUP, ButtonUp}, {SDL_JOYBUTTONDOWN, ButtonDown}}}, // across in one move
+        {0, 20000, {{SDL_JOYBUTTONDOWN, ButtonRight}}},      // the other axis on its own
+        {1, -16383, {{SDL_JOYBUTTONUP, ButtonDown}}},        // back inside the dead zone
+        {0, -20000, {{SDL_JOYBUTTONUP, ButtonRight}, {SDL_JOYBUTTONDOWN, ButtonLeft}}},
+        {0, 0, {{SDL_JOYBUTTONUP, ButtonLeft}}},
+        {2, 32767, {}},                                      // the right stick means nothing
+        {5, 32767, {}},                                      // nor a trigger
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(index++));
+        SDL_Event motion{};
+        motion.jaxis.type = SDL_JOYAXISMOTION;
+        motion.jaxis.axis = step.axis;
+        motion.jaxis.value = step.value;
+        SDL_Event out[2];
+        const int count = TranslatePadEvent(motion, out);
+        ASSERT_EQ(count, static_cast<int>(step.produced.size()));
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(out[i].type, step.produced[i].first);
+            EXPECT_EQ(out[i].jbutton.button, step.produced[i].second);
+            EXPECT_EQ(out[i].jbutton.which, 0);
+        }
+    }
+}
+
+TEST_F(EngineTest, JoystickEventsNoOpenedPadSentPassThroughUntouched)
+{
+    // What a program pushes (these tests, for one) is not a pad's: it keeps the handheld's numbers.
+    ASSERT_FALSE(SDL_JoystickOpened(0));
+    PushButton(SDL_JOYBUTTONDOWN, ButtonDown);
+    SDL_Event axis{};
+    axis.jaxis.type = SDL_JOYAXISMOTION;
+    axis.jaxis.axis = 1;
+    axis.jaxis.value = 30000;
+    ASSERT_EQ(SDL_PushEvent(&axis), 0) << SDL_GetError();
+
+    SDL_Event event;
+    ASSERT_TRUE(PollControlEvent(&event));
+    EXPECT_EQ(event.type, SDL_JOYBUTTONDOWN);
+    EXPECT_EQ(event.jbutton.button, ButtonDown);
+    ASSERT_TRUE(PollControlEvent(&event));
+    EXPECT_EQ(event.type, SDL_JOYAXISMOTION);
+    EXPECT_EQ(event.jaxis.value, 30000);
+    EXPECT_FALSE(PollControlEvent(&event));
+}
+
+TEST(Platform, SdlHintsAreSetBeforeSdlStartsAndAChosenScaleIsKept)
+{
+    // The test environment already chose a scale of 1 for the dummy driver.
+    ASSERT_STREQ(std::getenv("SDL12COMPAT_WINDOW_SCALING"), "1");
+    unsetenv("SDL12COMPAT_SCALE_METHOD");
+    unsetenv("SDL12COMPAT_USE_GAME_CONTROLLERS");
+    PreparePlatform();
+    EXPECT_STREQ(std::getenv("SDL12COMPAT_SCALE_METHOD"), "nearest");
+    EXPECT_STREQ(std::getenv("SDL12COMPAT_USE_GAME_CONTROLLERS"), "1");
+    PrepareVideoMode(320, 240);
+    EXPECT_STREQ(std::getenv("SDL12COMPAT_WINDOW_SCALING"), "1");
 }

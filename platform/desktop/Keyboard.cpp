@@ -19,6 +19,16 @@ int ButtonForKey(SDLKey key)
     }
 }
 
+bool IsFullscreenKey(const SDL_KeyboardEvent& key)
+{
+    if (key.type != SDL_KEYDOWN)
+        return false;
+    if (key.keysym.sym == SDLK_F11)
+        return true;
+    const bool enter = key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER;
+    return enter && (key.keysym.mod & KMOD_ALT) != 0;
+}
+
 void TranslateKeyEvent(SDL_Event* event)
 {
     if (event->type != SDL_KEYDOWN && event->type != SDL_KEYUP)

@@ -1,5 +1,7 @@
-# The handheld platform: its sources, added to the game library.
+# The handheld platform: its sources, added to the game library; it runs on the device's SDL.
 set(platform_sources
   platform/handheld/Controls.cpp
   platform/posix/Handover.cpp
 )
+set(platform_libraries "")
+set(platform_runtime_dirs "")

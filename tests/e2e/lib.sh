@@ -1,13 +1,15 @@
 # Shared by the end-to-end tests: a private Xvfb, the real game in it, key taps and screenshots.
-# Sourced; the caller sets "game" (the executable) and may set "shots" (a folder to keep shots in)
-# and "xvfb_screen" (the virtual screen, default 640x480x24).
+# Sourced; the caller sets "game" (the executable) and may set "shots" (a folder to keep shots in).
+# TANGLEWAY_SDL (set by CTest: compat or classic) names the SDL 1.2 the game must have loaded.
 
 work=$(mktemp -d)
 xvfb_pid=
+wm_pid=
 game_pid=
 window=
 e2e_cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -18,29 +20,117 @@ for tool in Xvfb xdotool convert import; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps test installs it)"
 done
 
-# Starts an X server of our own, whatever DISPLAY says.
+# Starts an X server of our own, whatever DISPLAY says, with a screen of WIDTHxHEIGHT (640x480).
+# Display numbers are drawn at random from a high range and the server is kept only if it is still
+# running once a client reached it: X servers of other sessions on this machine, whose lock files
+# may not be visible here, hold numbers too, and a client would otherwise talk to theirs.
 start_xvfb() {
-  local n display=
-  for n in $(seq 90 160); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+  local size=${1:-640x480} number
+  for _ in $(seq 20); do
+    number=$((1000 + RANDOM % 20000))
+    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$number"
+    # X11 only: the classic SDL 1.2 would otherwise fall back to a text-mode driver when it
+    # cannot reach the server.
+    export SDL_VIDEODRIVER=x11
+    for _ in $(seq 50); do
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      xdotool getdisplaygeometry >/dev/null 2>&1 && { sleep 0.2; kill -0 "$xvfb_pid" 2>/dev/null && return 0; break; }
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
   done
-  [ -n "$display" ] || fail "no free X display number"
-  Xvfb "$display" -screen 0 "${xvfb_screen:-640x480x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=$display
-  unset SDL_VIDEODRIVER
-  for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
   fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
+# Starts a window manager on our X server, as a desktop has: fullscreen is asked of it.
+start_wm() {
+  command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps test installs it)"
+  # Tried again if it ends at once: a server that has only just answered may still turn it away.
+  for _ in 1 2 3; do
+    HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 50); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    sleep 0.5
+  done
+  fail "openbox did not start: $(cat "$work/wm.log")"
+}
+
+# Ends our X server and its window manager, so that another can start.
+stop_xvfb() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  wm_pid=
+  xvfb_pid=
+}
+
+# The width and height of the game's window (or of what it covers), as "WIDTH HEIGHT".
+window_size() {
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
+  echo "$WIDTH $HEIGHT"
+}
+
+# Waits until the window is WIDTH x HEIGHT.
+expect_window() {
+  local size=
+  for _ in $(seq 30); do
+    size=$(window_size)
+    [ "$size" = "$1 $2" ] && return 0
+    sleep 0.1
+  done
+  fail "the window is $size, not $1 $2"
+}
+
+# Checks that the game loaded the SDL 1.2 its run is meant to have.
+expect_sdl() {
+  local loaded
+  loaded=$(grep -o '/[^ ]*libSDL-1\.2\.so[^ ]*' "/proc/$game_pid/maps" | sort -u)
+  case "${TANGLEWAY_SDL:-}" in
+    compat) [[ "$loaded" == */sdl12-compat/* ]] || fail "the game did not load sdl12-compat: $loaded" ;;
+    classic) [[ -n "$loaded" && "$loaded" != *sdl12-compat* ]] || fail "the game did not load the classic SDL 1.2: $loaded" ;;
+  esac
+}
+
 # Starts the game where its fonts folder is, as the play command does, and waits for its window.
+# A start that could not reach a busy X server is tried again, twice at most.
 start_game() {
-  (cd "$(dirname "$game")" && exec "$game") >"$work/out.txt" 2>"$work/err.txt" &
-  game_pid=$!
-  window=$(timeout 10 xdotool search --sync --name '^TANGLEWAY$' | head -n 1) || fail "no TANGLEWAY window appeared"
+  local attempt
+  for attempt in 1 2 3; do
+    (cd "$(dirname "$game")" && exec "$game") >"$work/out.txt" 2>"$work/err.txt" &
+    game_pid=$!
+    # Searched again until shown: a window that SDL2 opens and closes as it starts can make one
+    # search fail with BadWindow, and keys reach only a shown window that has the focus.
+    window=
+    for _ in $(seq 150); do
+      window=$(xdotool search --onlyvisible --name '^TANGLEWAY$' 2>/dev/null | head -n 1) || true
+      [ -n "$window" ] && break
+      kill -0 "$game_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$window" ] && break
+    kill "$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+    game_pid=
+    grep -q "Couldn't open X11 display" "$work/err.txt" || break
+  done
+  [ -n "$window" ] || fail "no TANGLEWAY window appeared on $DISPLAY: $(cat "$work/out.txt" "$work/err.txt")"
   xdotool mousemove --window "$window" 160 120
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  for _ in $(seq 50); do
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
+    sleep 0.1
+  done
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] || fail "the TANGLEWAY window did not take the focus"
   sleep 1
+  expect_sdl
 }
 
 # One press and release, then a pause long enough for the game to take both events.
@@ -50,9 +140,12 @@ tap() { xdotool key --delay 1 "$1"; sleep "$2"; }
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 
 # Waits until the window stops changing (every queued key taken: nothing on screen moves by
-# itself), then saves it as $work/NAME.png (and in $shots, if set).
+# itself), then saves it whole as $work/NAME-window.png. A window that shows the game's 320 x 240
+# screen a whole number of times larger is also saved at the game's size, one pixel of each
+# block, as $work/NAME.png (and in $shots, if set).
 shoot() {
-  local before="$work/settle-before.rgb" after="$work/settle-after.rgb"
+  local before="$work/settle-before.rgb" after="$work/settle-after.rgb" width height
+  read -r width height < <(window_size)
   import -window "$window" -depth 8 "rgb:$before"
   for _ in $(seq 25); do
     sleep 0.2
@@ -60,9 +153,15 @@ shoot() {
     cmp -s "$before" "$after" && break
     mv "$after" "$before"
   done
-  convert -size 320x240 -depth 8 "rgb:$after" "$work/$1.png"
-  [ -z "${shots:-}" ] || cp "$work/$1.png" "$shots/$1.png"
+  convert -size "${width}x${height}" -depth 8 "rgb:$after" "$work/$1-window.png"
+  if [ $((width % 320)) -eq 0 ] && [ $((width / 320 * 240)) -eq "$height" ]; then
+    convert "$work/$1-window.png" -sample 320x240 "$work/$1.png"
+    [ -z "${shots:-}" ] || cp "$work/$1.png" "$shots/$1.png"
+  fi
 }
+
+# The number of pixels that differ between two pictures of the same size.
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
 # Waits for the game to end by itself and checks its status and standard output.
 expect_end() {

@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD
-xvfb_screen=1280x1024x24 # room for a window scaled up to 4 times
+
 . tests/e2e/lib.sh
 
 arch=$(dpkg --print-architecture)
@@ -76,7 +76,7 @@ else
 fi
 
 echo "== play"
-start_xvfb
+start_xvfb 1280x1024 # room for a window scaled up to 4 times
 mkdir "$work/elsewhere"
 (cd "$work/elsewhere" && exec "${in_usr[@]}" /usr/games/tangleway) >"$work/out.txt" 2>"$work/err.txt" &
 game_pid=$!
