@@ -1,5 +1,6 @@
-// The page around the game: loads the font before the game starts, fits the screen to the window,
-// turns gamepads and the touch controls into the handheld's buttons, and says when the game ends.
+// The page around the game: loads the font and compiles the game's code before the game starts,
+// fits the screen to the window, turns gamepads and the touch controls into the handheld's
+// buttons, and says when the game ends.
 'use strict';
 (function () {
   // The handheld's button numbers (platform/Buttons.h).
@@ -7,6 +8,7 @@
   var AllButtons = [0, 2, 4, 6, 8, 9, 13];
   var FontPath = 'fonts/visitor2.ttf';
   var FontFamily = 'TANGLEWAY game font';
+  var WasmPath = 'tangleway.wasm';
 
   var body = document.body;
   var canvas = document.getElementById('canvas');
@@ -172,8 +174,30 @@
     console.error('Unable to load ' + FontPath + ': ' + error);
   });
 
+  // --- The game's code, compiled while tangleway.js is still arriving: emscripten's own start
+  // would fetch the wasm only once tangleway.js has run. The fetch is the one index.html preloads.
+  var gameCode = fetch(WasmPath, { credentials: 'same-origin' }).then(function (response) {
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    // Streaming needs the server to say application/wasm; any other server gets the bytes compiled.
+    if (WebAssembly.compileStreaming && /^application\/wasm\b/.test(response.headers.get('Content-Type') || '')) {
+      return WebAssembly.compileStreaming(response);
+    }
+    return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+  });
+
   var Module = window.Module = {
     canvas: canvas,
+    // Emscripten's hook: instantiate the compiled code with the imports it hands over.
+    instantiateWasm: function (imports, receiveInstance) {
+      gameCode.then(function (code) {
+        return WebAssembly.instantiate(code, imports).then(function (instance) {
+          receiveInstance(instance, code);
+        });
+      }).catch(function (error) {
+        showEnd('The game could not be loaded (' + WasmPath + ': ' + error + ').');
+      });
+      return {};
+    },
     gameFonts: {},
     preRun: [function () {
       Module.addRunDependency('game font');
