@@ -20,11 +20,11 @@
     var scale = Math.max(1, Math.floor(Math.min(screenArea.clientWidth / 320, screenArea.clientHeight / 240)));
     canvas.style.setProperty('--scale', String(scale));
   }
+  // The observer also makes the first fit, before the first paint (no layout forced here).
   new ResizeObserver(fit).observe(screenArea);
 
   var fullscreen = document.getElementById('fullscreen');
   if (document.fullscreenEnabled) {
-    fullscreen.hidden = false;
     fullscreen.addEventListener('click', function () {
       if (document.fullscreenElement) document.exitFullscreen();
       else document.documentElement.requestFullscreen().catch(function (error) {
@@ -146,9 +146,18 @@
     document.addEventListener('dblclick', function (event) { event.preventDefault(); });
   }
 
+  // --- The page's own texts (the Fullscreen button, the font's credit) are laid out only once
+  // the game runs: the first text of a freshly started browser costs it tens of milliseconds of
+  // font lookups, which would otherwise come before the game's first frame.
+  function showExtras() {
+    fullscreen.hidden = !document.fullscreenEnabled;
+    document.getElementById('credit').hidden = false;
+  }
+
   // --- The end: the game's last call; it is over for this page until it is played again.
   function showEnd(text) {
     ended = true;
+    showExtras();
     held = {};
     queue = [];
     document.getElementById('ended-text').textContent = text;
@@ -203,6 +212,8 @@
       Module.addRunDependency('game font');
       fontReady.then(function () { Module.removeRunDependency('game font'); });
     }],
+    // Called as soon as the game has reached its first wait, before its first frame is drawn.
+    postRun: [showExtras],
     takePageButton: function () {
       if (ended) return -1;
       readGamepads();
@@ -212,7 +223,6 @@
     onGameEnded: function () { showEnd('The game has ended.'); },
     onAbort: function (what) { showEnd('The game stopped: ' + what); }
   };
-  fit();
 
   var script = document.createElement('script');
   script.src = 'tangleway.js';
