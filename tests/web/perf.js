@@ -1,5 +1,6 @@
 // Measures the browser build in headless Chromium on this machine (figures, never pass/fail):
-// the first menu frame after navigation, the main thread's busy share while idle on the menu and
+// the first menu frame after navigation (in browsers started for the load, at once or 2 s before,
+// and in new tabs of one browser), the main thread's busy share while idle on the menu and
 // on a maze (DevTools performance metrics: TaskDuration over wall time), and the frame pacing.
 // Usage: node perf.js SITE_FOLDER
 'use strict';
@@ -65,17 +66,23 @@ function report(what, times) {
   const server = await serve(process.argv[2]);
   const Loads = 7;
 
-  // A browser started for each load: nothing of the browser is warm yet (the worst case).
-  const cold = [];
-  for (let run = 0; run < Loads; run++) {
-    const fresh = await launch();
-    try {
-      cold.push((await firstFrame(fresh, server.url)).time);
-    } finally {
-      await fresh.close();
+  // A browser started for each load, navigated the moment it answers (the worst case: its own
+  // start-up work still runs beside the page on this machine's two cores), or once it has
+  // settled, as when a person starts a browser and then types the address.
+  for (const [what, settle] of [['each the first load of a browser started at that moment', 0],
+    ['each the first load of a browser started 2 s before', 2000]]) {
+    const cold = [];
+    for (let run = 0; run < Loads; run++) {
+      const fresh = await launch();
+      try {
+        await sleep(settle);
+        cold.push((await firstFrame(fresh, server.url)).time);
+      } finally {
+        await fresh.close();
+      }
     }
+    report(what, cold);
   }
-  report('each in a newly started browser', cold);
 
   const browser = await launch();
   try {
@@ -88,7 +95,7 @@ function report(what, times) {
       page = load.page;
       warm.push(load.time);
     }
-    report('each in a new tab of a running browser', warm);
+    report('each in a new tab of one running browser', warm);
 
     await sleep(2000);
     console.log(`menu, idle: main thread busy ${(await busyShare(page, 10)).toFixed(2)} % of 10 s`);
