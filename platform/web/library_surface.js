@@ -154,6 +154,11 @@ mergeInto(LibraryManager.library, {
     // What the canvas shows, kept to compare each flip with; a resized canvas is transparent.
     screen.shown = new Uint32Array(count);
     screen.image = new ImageData(new Uint8ClampedArray(screen.shown.buffer), screen.width, screen.height);
+    // While the game waits out its first frame, the canvas gets its pixel store: one pixel put
+    // back as it is shown already, so that the first SDL_Flip does not pay for it.
+    setTimeout(function() {
+      if (SDL.surfaces[surf] === screen) screen.ctx.putImageData(screen.image, 0, 0, 0, 0, 1, 1);
+    }, 0);
     return surf;
   },
 

@@ -103,6 +103,27 @@ mergeInto(LibraryManager.library, {
       return { width: width, height: height, pixels: pixels };
     },
 
+    // Measures and rasterises every printable ASCII glyph of a font once (the same measurements
+    // layout would make when a text first needs them), so that the first frame's texts find the
+    // browser's font machinery started. Runs while the game waits out its first frame.
+    warmed: {},
+    warm: function(fontData) {
+      if (TTF.warmed[fontData.css]) return;
+      TTF.warmed[fontData.css] = true;
+      var glyphs = '';
+      for (var code = 32; code < 127; code++) glyphs += String.fromCharCode(code);
+      var placed = TTF.layout(fontData, glyphs);
+      if (!placed) return;
+      var ctx = TTF.context(placed.width, fontData.height);
+      ctx.font = fontData.css;
+      ctx.textBaseline = 'alphabetic';
+      ctx.fillStyle = '#fff';
+      for (var i = 0; i < glyphs.length; i++) {
+        ctx.fillText(glyphs[i], placed.left + placed.xs[i], fontData.ascent);
+      }
+      ctx.getImageData(0, 0, placed.width, fontData.height);
+    },
+
     // Texts already drawn, by font, colour, kind and text: the screens draw the same few texts
     // every frame.
     drawn: null,
@@ -156,8 +177,7 @@ mergeInto(LibraryManager.library, {
     // As SDL_ttf computes them at 72 dpi: size pixels per em, ascent and descent rounded up.
     var ascent = Math.ceil(metrics.ascender * size / metrics.unitsPerEm);
     var descent = Math.ceil(metrics.descender * size / metrics.unitsPerEm);
-    var id = SDL.fonts.length;
-    SDL.fonts.push({
+    var fontData = {
       name: path,
       size: size,
       css: size + 'px "' + loaded.family + '"',
@@ -165,7 +185,10 @@ mergeInto(LibraryManager.library, {
       descent: descent,
       height: ascent - descent + 1,
       glyphs: {}
-    });
+    };
+    var id = SDL.fonts.length;
+    SDL.fonts.push(fontData);
+    setTimeout(function() { TTF.warm(fontData); }, 0);
     return id;
   },
 

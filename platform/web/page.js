@@ -1,5 +1,6 @@
-// The page around the game: loads the font before the game starts, fits the screen to the window,
-// turns gamepads and the touch controls into the handheld's buttons, and says when the game ends.
+// The page around the game: loads the font and compiles the game's code before the game starts,
+// fits the screen to the window, turns gamepads and the touch controls into the handheld's
+// buttons, and says when the game ends.
 'use strict';
 (function () {
   // The handheld's button numbers (platform/Buttons.h).
@@ -7,6 +8,7 @@
   var AllButtons = [0, 2, 4, 6, 8, 9, 13];
   var FontPath = 'fonts/visitor2.ttf';
   var FontFamily = 'TANGLEWAY game font';
+  var WasmPath = 'tangleway.wasm';
 
   var body = document.body;
   var canvas = document.getElementById('canvas');
@@ -18,11 +20,11 @@
     var scale = Math.max(1, Math.floor(Math.min(screenArea.clientWidth / 320, screenArea.clientHeight / 240)));
     canvas.style.setProperty('--scale', String(scale));
   }
+  // The observer also makes the first fit, before the first paint (no layout forced here).
   new ResizeObserver(fit).observe(screenArea);
 
   var fullscreen = document.getElementById('fullscreen');
   if (document.fullscreenEnabled) {
-    fullscreen.hidden = false;
     fullscreen.addEventListener('click', function () {
       if (document.fullscreenElement) document.exitFullscreen();
       else document.documentElement.requestFullscreen().catch(function (error) {
@@ -144,9 +146,18 @@
     document.addEventListener('dblclick', function (event) { event.preventDefault(); });
   }
 
+  // --- The page's own texts (the Fullscreen button, the font's credit) are laid out only once
+  // the game runs: the first text of a freshly started browser costs it tens of milliseconds of
+  // font lookups, which would otherwise come before the game's first frame.
+  function showExtras() {
+    fullscreen.hidden = !document.fullscreenEnabled;
+    document.getElementById('credit').hidden = false;
+  }
+
   // --- The end: the game's last call; it is over for this page until it is played again.
   function showEnd(text) {
     ended = true;
+    showExtras();
     held = {};
     queue = [];
     document.getElementById('ended-text').textContent = text;
@@ -172,13 +183,37 @@
     console.error('Unable to load ' + FontPath + ': ' + error);
   });
 
+  // --- The game's code, compiled while tangleway.js is still arriving: emscripten's own start
+  // would fetch the wasm only once tangleway.js has run. The fetch is the one index.html preloads.
+  var gameCode = fetch(WasmPath, { credentials: 'same-origin' }).then(function (response) {
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    // Streaming needs the server to say application/wasm; any other server gets the bytes compiled.
+    if (WebAssembly.compileStreaming && /^application\/wasm\b/.test(response.headers.get('Content-Type') || '')) {
+      return WebAssembly.compileStreaming(response);
+    }
+    return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+  });
+
   var Module = window.Module = {
     canvas: canvas,
+    // Emscripten's hook: instantiate the compiled code with the imports it hands over.
+    instantiateWasm: function (imports, receiveInstance) {
+      gameCode.then(function (code) {
+        return WebAssembly.instantiate(code, imports).then(function (instance) {
+          receiveInstance(instance, code);
+        });
+      }).catch(function (error) {
+        showEnd('The game could not be loaded (' + WasmPath + ': ' + error + ').');
+      });
+      return {};
+    },
     gameFonts: {},
     preRun: [function () {
       Module.addRunDependency('game font');
       fontReady.then(function () { Module.removeRunDependency('game font'); });
     }],
+    // Called as soon as the game has reached its first wait, before its first frame is drawn.
+    postRun: [showExtras],
     takePageButton: function () {
       if (ended) return -1;
       readGamepads();
@@ -188,7 +223,6 @@
     onGameEnded: function () { showEnd('The game has ended.'); },
     onAbort: function (what) { showEnd('The game stopped: ' + what); }
   };
-  fit();
 
   var script = document.createElement('script');
   script.src = 'tangleway.js';

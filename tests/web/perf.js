@@ -1,5 +1,6 @@
 // Measures the browser build in headless Chromium on this machine (figures, never pass/fail):
-// the first menu frame after navigation, the main thread's busy share while idle on the menu and
+// the first menu frame after navigation (in browsers started for the load, at once or 2 s before,
+// and in new tabs of one browser), the main thread's busy share while idle on the menu and
 // on a maze (DevTools performance metrics: TaskDuration over wall time), and the frame pacing.
 // Usage: node perf.js SITE_FOLDER
 'use strict';
@@ -45,22 +46,56 @@ async function pacing(page, seconds) {
   return `median ${median(gaps).toFixed(1)} ms, 95th percentile ${percentile(gaps, 0.95).toFixed(1)} ms over ${gaps.length} frames`;
 }
 
+// One load in a new tab: resolves to its first menu frame, in ms after navigation start.
+async function firstFrame(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.evaluateOnNewDocument(watchFrames);
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.perf.firstPaint !== null, { timeout: 10000 });
+  const time = await page.evaluate(() => window.perf.firstPaint);
+  return { page, time };
+}
+
+function report(what, times) {
+  console.log(`first menu frame after navigation, ${what}: median ${median(times).toFixed(0)} ms, ` +
+    `slowest ${Math.max(...times).toFixed(0)} ms (${times.length} loads: ${times.map((t) => t.toFixed(0)).join(', ')})`);
+}
+
 (async () => {
   const server = await serve(process.argv[2]);
+  const Loads = 7;
+
+  // A browser started for each load, navigated the moment it answers (the worst case: its own
+  // start-up work still runs beside the page on this machine's two cores), or once it has
+  // settled, as when a person starts a browser and then types the address.
+  for (const [what, settle] of [['each the first load of a browser started at that moment', 0],
+    ['each the first load of a browser started 2 s before', 2000]]) {
+    const cold = [];
+    for (let run = 0; run < Loads; run++) {
+      const fresh = await launch();
+      try {
+        await sleep(settle);
+        cold.push((await firstFrame(fresh, server.url)).time);
+      } finally {
+        await fresh.close();
+      }
+    }
+    report(what, cold);
+  }
+
   const browser = await launch();
   try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1280, height: 800 });
-    await page.evaluateOnNewDocument(watchFrames);
-
-    const firsts = [];
-    for (let run = 0; run < 7; run++) {
-      await page.goto(server.url, { waitUntil: 'load' });
-      await page.waitForFunction(() => window.perf.firstPaint !== null, { timeout: 10000 });
-      firsts.push(await page.evaluate(() => window.perf.firstPaint));
+    // A new tab for each load in one running browser; the site is never cached (no-store).
+    const warm = [];
+    let page = null;
+    for (let run = 0; run < Loads; run++) {
+      if (page) await page.close();
+      const load = await firstFrame(browser, server.url);
+      page = load.page;
+      warm.push(load.time);
     }
-    console.log(`first menu frame after navigation: median ${median(firsts).toFixed(0)} ms, ` +
-      `slowest ${Math.max(...firsts).toFixed(0)} ms (${firsts.length} loads: ${firsts.map((t) => t.toFixed(0)).join(', ')})`);
+    report('each in a new tab of one running browser', warm);
 
     await sleep(2000);
     console.log(`menu, idle: main thread busy ${(await busyShare(page, 10)).toFixed(2)} % of 10 s`);
