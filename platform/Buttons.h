@@ -1,6 +1,8 @@
 // The handheld's controls as the game reads them: button numbers of joystick 0.
 #pragma once
 
+#include <SDL.h>
+
 enum {
     ButtonUp = 0,
     ButtonLeft = 2,
@@ -10,3 +12,15 @@ enum {
     ButtonSelect = 9,
     ButtonB = 13,
 };
+
+// A press or release of one of those buttons, as joystick 0 reports it. Used by the platforms
+// whose keys, pads or touch controls stand in for the handheld's.
+inline SDL_Event HandheldButtonEvent(int button, bool pressed)
+{
+    SDL_Event event{};
+    event.jbutton.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    event.jbutton.which = 0;
+    event.jbutton.button = static_cast<Uint8>(button);
+    event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    return event;
+}

@@ -9,10 +9,10 @@
 
 namespace {
 
-// Button events a pad produced beyond the one already handed out, oldest first.
-SDL_Event pending[2];
-int pendingCount = 0;
-int pendingNext = 0;
+// A pad event can stand for two button events (a stick moving across releases one direction
+// and presses the other): the second waits here for the next poll.
+SDL_Event pending;
+bool hasPending = false;
 
 bool IsPadEvent(const SDL_Event& event)
 {
@@ -36,7 +36,7 @@ void PreparePlatform()
     PrepareWindow();
     PrepareGamepads();
     ResetPads();
-    pendingCount = pendingNext = 0;
+    hasPending = false;
 }
 
 void PrepareVideoMode(int width, int height)
@@ -46,8 +46,9 @@ void PrepareVideoMode(int width, int height)
 
 int PollControlEvent(SDL_Event* event)
 {
-    if (pendingNext < pendingCount) {
-        *event = pending[pendingNext++];
+    if (hasPending) {
+        *event = pending;
+        hasPending = false;
         return 1;
     }
 
@@ -69,10 +70,10 @@ int PollControlEvent(SDL_Event* event)
         if (count == 0)
             continue;
         *event = produced[0];
-        pendingCount = count - 1;
-        pendingNext = 0;
-        if (pendingCount > 0)
-            pending[0] = produced[1];
+        if (count > 1) {
+            pending = produced[1];
+            hasPending = true;
+        }
         return 1;
     }
     return 0;

@@ -29,16 +29,6 @@ const int DeadZone = 16384;
 int stickX = 0;
 int stickY = 0;
 
-SDL_Event ButtonEvent(int button, bool pressed)
-{
-    SDL_Event event{};
-    event.jbutton.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    event.jbutton.which = 0;
-    event.jbutton.button = static_cast<Uint8>(button);
-    event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
-    return event;
-}
-
 // A stick axis that changes side: release the direction it left, press the one it reached.
 int MoveStickAxis(int* axis, int now, int negativeButton, int positiveButton, SDL_Event out[2])
 {
@@ -46,9 +36,9 @@ int MoveStickAxis(int* axis, int now, int negativeButton, int positiveButton, SD
     if (now == *axis)
         return 0;
     if (*axis != 0)
-        out[count++] = ButtonEvent(*axis < 0 ? negativeButton : positiveButton, false);
+        out[count++] = HandheldButtonEvent(*axis < 0 ? negativeButton : positiveButton, false);
     if (now != 0)
-        out[count++] = ButtonEvent(now < 0 ? negativeButton : positiveButton, true);
+        out[count++] = HandheldButtonEvent(now < 0 ? negativeButton : positiveButton, true);
     *axis = now;
     return count;
 }
@@ -99,7 +89,7 @@ int TranslatePadEvent(const SDL_Event& event, SDL_Event out[2])
         const int button = ButtonForPadButton(event.jbutton.button);
         if (button < 0)
             return 0;
-        out[0] = ButtonEvent(button, event.type == SDL_JOYBUTTONDOWN);
+        out[0] = HandheldButtonEvent(button, event.type == SDL_JOYBUTTONDOWN);
         return 1;
     }
     case SDL_JOYAXISMOTION:

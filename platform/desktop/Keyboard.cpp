@@ -37,9 +37,5 @@ void TranslateKeyEvent(SDL_Event* event)
     if (button < 0)
         return;
 
-    const bool pressed = event->type == SDL_KEYDOWN;
-    event->jbutton.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    event->jbutton.which = 0;
-    event->jbutton.button = static_cast<Uint8>(button);
-    event->jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    *event = HandheldButtonEvent(button, event->type == SDL_KEYDOWN);
 }

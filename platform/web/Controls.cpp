@@ -1,3 +1,4 @@
+#include "platform/Buttons.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Keyboard.h"
 #include "platform/web/PageBridge.h"
@@ -13,11 +14,7 @@ bool TakePageButton(SDL_Event* event)
     const int taken = tangleway_take_page_button();
     if (taken < 0)
         return false;
-    const bool pressed = (taken >> 8) != 0;
-    event->jbutton.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    event->jbutton.which = 0;
-    event->jbutton.button = static_cast<Uint8>(taken & 0xFF);
-    event->jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    *event = HandheldButtonEvent(taken & 0xFF, (taken >> 8) != 0);
     return true;
 }
 
