@@ -43,6 +43,13 @@ listed -rw-r--r-- /usr/share/man/man6/tangleway.6.gz
 listed -rw-r--r-- /usr/share/doc/tangleway/copyright
 mkdir "$work/extracted"
 dpkg-deb -x "$deb" "$work/extracted"
+# The game's own files under the licence its LICENSE gives (Expat is Debian's name for the MIT
+# licence), held by the authors it names.
+copyright="$work/extracted/usr/share/doc/tangleway/copyright"
+game_files=$(awk '/^Files: \*$/ { on = 1 } on && /^$/ { exit } on' "$copyright")
+grep -qx 'License: Expat' <<<"$game_files" || fail "the copyright file does not give the game's files as Expat: $game_files"
+holder=$(sed -n 's/^Copyright (c) //p' "$repo/LICENSE")
+grep -qx "Copyright: $holder" <<<"$game_files" || fail "the copyright file does not name '$holder' as LICENSE does"
 for size in 32 48 64 128; do
   icon="$work/extracted/usr/share/icons/hicolor/${size}x${size}/apps/tangleway.png"
   [ -f "$icon" ] || fail "no ${size}x${size} icon"
