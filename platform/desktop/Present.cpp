@@ -9,10 +9,13 @@
 #include <vector>
 
 // The screens clear, draw and flip every frame, though most frames of a screen nobody touches
-// are the frame before. On the classic SDL 1.2 a flip is an unscaled copy of the screen to the
-// window; on sdl12-compat it is a scaled present through SDL2's renderer, which costs a few
-// milliseconds where the scaling has no GPU (a virtual machine, a remote desktop, Mesa's software
-// OpenGL). There the window keeps the frame it shows until SDL2 says it may have lost it.
+// are the frame before. On sdl12-compat a flip is a scaled present through SDL2's renderer, which
+// costs milliseconds where the scaling has no GPU (a virtual machine, a remote desktop, Mesa's
+// software OpenGL) and battery on a handheld. There the window keeps the frame it shows
+// until the frame changes or SDL2 says the window may have lost it. The classic SDL 1.2 presents
+// every frame as before: its flip is an unscaled copy handed to the X server in shared memory,
+// under a tenth of a millisecond of the game's time, and with no SDL2 below it the platform would
+// not hear the window's events.
 
 namespace {
 
