@@ -94,12 +94,14 @@ TEST_F(Presenting, OnlyFramesThatChangeReachTheWindow)
         EXPECT_EQ(CMenuState::Instance()->selection, entry);
     }
     PushButton(SDL_JOYBUTTONUP, ButtonDown);
-    RunPass(&engine);
-    EXPECT_FALSE(PassPresents()) << "the highlight at rest";
+    EXPECT_FALSE(PassPresents()) << "Down let go, the highlight at rest on EXIT";
 
-    // B on EXIT is the one frame that does not come: the game ends. A level does start anew.
-    CMenuState::Instance()->selection = 0;
+    // One tap down wraps round to FACILE; B starts it, and its screen too stays put when idle.
+    PushButton(SDL_JOYBUTTONDOWN, ButtonDown);
+    PushButton(SDL_JOYBUTTONUP, ButtonDown);
     EXPECT_TRUE(PassPresents()) << "the highlight back on FACILE";
+    EXPECT_FALSE(PassPresents()) << "Down let go on FACILE";
+    ASSERT_EQ(CMenuState::Instance()->selection, 0);
     PushButton(SDL_JOYBUTTONDOWN, ButtonB);
     EXPECT_TRUE(PassPresents()) << "FACILE's first frame";
     EXPECT_FALSE(PassPresents()) << "FACILE with nothing pressed";
