@@ -104,6 +104,20 @@ TEST_F(ProgramTest, AQuitEventEndsTheGameFromTheMenuWithItsTraceAndStatusZero)
     EXPECT_EQ(run.out, "CGameEngine Init\nCMenuState Cleanup\nCGameEngine Cleanup\n");
 }
 
+TEST_F(ProgramTest, TheTraceReachesAFileWhileTheGameRuns)
+{
+    // A launcher's log: standard output to a file, read while the game is still on its menu.
+    AddFont();
+    const std::string game = std::string("env SDL_VIDEODRIVER=dummy ") + TANGLEWAY_EMULATOR + " " + TANGLEWAY_EXE;
+    const std::string command = "cd '" + folder + "' && { " + game + " >log.txt 2>stderr.txt & pid=$!; " +
+                                "for i in $(seq 150); do grep -qx 'CGameEngine Init' log.txt && break; sleep 0.1; done; " +
+                                "cp log.txt early.txt; kill -0 $pid && touch running; kill -TERM $pid; wait $pid; }";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(folder + "/stderr.txt");
+    EXPECT_EQ(ReadFile(folder + "/early.txt"), "CGameEngine Init\n");
+    EXPECT_TRUE(std::ifstream(folder + "/running").good()) << "the game had ended before its first line was read";
+    EXPECT_EQ(ReadFile(folder + "/log.txt"), "CGameEngine Init\nCMenuState Cleanup\nCGameEngine Cleanup\n");
+}
+
 TEST_F(ProgramTest, WithoutItsFontTheGameSaysSoAndRunsOn)
 {
     const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=dummy", "1.5");

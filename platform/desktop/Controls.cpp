@@ -4,6 +4,7 @@
 #include "platform/desktop/Keyboard.h"
 #include "platform/desktop/Present.h"
 #include "platform/desktop/Window.h"
+#include "platform/posix/Trace.h"
 
 // The desktop: keys and pads stand in for the handheld's buttons, and the window shows the
 // game's screen scaled up, with keys of its own for fullscreen.
@@ -34,6 +35,7 @@ bool IsPadEvent(const SDL_Event& event)
 
 void PreparePlatform()
 {
+    WriteTraceByLine();
     PrepareWindow();
     PreparePresentation();
     PrepareGamepads();

@@ -7,6 +7,7 @@ set(platform_sources
   platform/desktop/Present.cpp
   platform/desktop/Window.cpp
   platform/posix/Handover.cpp
+  platform/posix/Trace.cpp
 )
 set(platform_libraries ${CMAKE_DL_LIBS})
 # Every executable that links the game: the game's SDL_Flip calls go to the platform's

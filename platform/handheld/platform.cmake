@@ -2,6 +2,7 @@
 set(platform_sources
   platform/handheld/Controls.cpp
   platform/posix/Handover.cpp
+  platform/posix/Trace.cpp
 )
 set(platform_libraries "")
 set(platform_runtime_dirs "")
