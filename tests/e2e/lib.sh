@@ -100,7 +100,8 @@ expect_sdl() {
 }
 
 # Starts the game where its fonts folder is, as the play command does, and waits for its window.
-# A start that could not reach a busy X server is tried again, twice at most.
+# A start that could not reach a busy X server (SDL2 says it could not open the display, the
+# classic library that it has no video device) is tried again, twice at most.
 start_game() {
   local attempt
   for attempt in 1 2 3; do
@@ -119,7 +120,7 @@ start_game() {
     kill "$game_pid" 2>/dev/null || true
     wait "$game_pid" 2>/dev/null || true
     game_pid=
-    grep -q "Couldn't open X11 display" "$work/err.txt" || break
+    grep -Eq "Couldn't open X11 display|No available video device" "$work/err.txt" || break
   done
   [ -n "$window" ] || fail "no TANGLEWAY window appeared on $DISPLAY: $(cat "$work/out.txt" "$work/err.txt")"
   xdotool mousemove --window "$window" 160 120
