@@ -23,6 +23,10 @@ find_path(TANGLEWAY_SDL12_COMPAT_DIR libSDL-1.2.so.0
 if(TANGLEWAY_SDL12_COMPAT_DIR AND NOT CMAKE_CROSSCOMPILING)
   set(platform_runtime_dirs "${TANGLEWAY_SDL12_COMPAT_DIR}")
   message(STATUS "SDL 1.2 at run time: sdl12-compat from ${TANGLEWAY_SDL12_COMPAT_DIR}")
+elseif(CMAKE_CROSSCOMPILING)
+  # The target system's, wherever its loader finds it: no folder of this machine's applies there.
+  set(platform_runtime_dirs "")
+  message(STATUS "SDL 1.2 at run time: the target system's (cross-compiling: no RUNPATH)")
 else()
   set(platform_runtime_dirs "")
   message(STATUS "SDL 1.2 at run time: the system's (no sdl12-compat folder found: the window is not scaled)")
