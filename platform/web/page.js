@@ -15,13 +15,50 @@
   var screenArea = document.getElementById('screen');
   var ended = false;
 
-  // --- The screen: the largest whole scale that fits, refitted whenever the space changes.
+  // --- The screen: each game pixel a square of whole device pixels, as many as fit, with the
+  // canvas' corner on a device pixel. The factor and the place are worked out in device pixels
+  // (CSS pixels times devicePixelRatio, which page zoom changes too). The canvas keeps a layout
+  // box of 320 x 240 CSS pixels at the viewport's corner (device pixel 0, 0), and a transform moves
+  // and scales it: Chromium snaps boxes at paint, in its device emulation to whole CSS pixels (a
+  // left edge of 13 1/3 CSS pixels, device pixel 35 at 2.625, was painted from 34.1), while a
+  // transform is applied as it is.
   function fit() {
-    var scale = Math.max(1, Math.floor(Math.min(screenArea.clientWidth / 320, screenArea.clientHeight / 240)));
-    canvas.style.setProperty('--scale', String(scale));
+    var ratio = window.devicePixelRatio || 1;
+    var area = screenArea.getBoundingClientRect();
+    // The whole device pixels inside the space (its edges may fall within one, e.g. beside the
+    // touch pad); the small allowance absorbs the rounding of layout units.
+    var left = Math.ceil(area.left * ratio - 0.01), right = Math.floor(area.right * ratio + 0.01);
+    var top = Math.ceil(area.top * ratio - 0.01), bottom = Math.floor(area.bottom * ratio + 0.01);
+    var k = Math.max(1, Math.floor(Math.min((right - left) / 320, (bottom - top) / 240)));
+    var x = left + Math.floor((right - left - 320 * k) / 2);
+    var y = top + Math.floor((bottom - top - 240 * k) / 2);
+    // Custom properties, which emscripten's own sizing of the canvas (its width and height styles) leaves alone.
+    var style = canvas.style;
+    style.setProperty('--left', x / ratio + 'px');
+    style.setProperty('--top', y / ratio + 'px');
+    style.setProperty('--scale', String(k / ratio));
   }
-  // The observer also makes the first fit, before the first paint (no layout forced here).
-  new ResizeObserver(fit).observe(screenArea);
+  // The observer makes the first fit, before the first paint (no layout forced here), and every
+  // later one the space's size in device pixels calls for: a resized window, page zoom, another
+  // monitor's density. A change of density alone (the same size in CSS pixels) is also caught by
+  // a media query on the current ratio, set anew at each change.
+  var observer = new ResizeObserver(fit);
+  try {
+    observer.observe(screenArea, { box: 'device-pixel-content-box' });
+  } catch (error) {
+    observer.observe(screenArea); // browsers that report no device-pixel sizes
+  }
+  (function watchDensity() {
+    if (!window.matchMedia) return;
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    query.addEventListener('change', function changed() {
+      query.removeEventListener('change', changed);
+      fit();
+      watchDensity();
+    });
+  })();
+  // A resize can move the space without changing its size (the observer sees sizes only).
+  window.addEventListener('resize', fit);
 
   var fullscreen = document.getElementById('fullscreen');
   if (document.fullscreenEnabled) {
@@ -146,7 +183,7 @@
     document.addEventListener('dblclick', function (event) { event.preventDefault(); });
   }
 
-  // --- The page's own texts (the Fullscreen button, the font's credit) are laid out only once
+  // --- The page's own texts (the Fullscreen button, the licences) are laid out only once
   // the game runs: the first text of a freshly started browser costs it tens of milliseconds of
   // font lookups, which would otherwise come before the game's first frame.
   function showExtras() {

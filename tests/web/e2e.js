@@ -1,7 +1,9 @@
 // The browser build as a player meets it, in headless Chromium: the menu and FACILE's maze for a
-// fixed second against the desktop's frames, FACILE played to the end with keys, the menu and a
-// level through an emulated standard gamepad (plugged in late, unplugged mid-game), the touch
-// controls on an emulated phone (a direction held while B is tapped), and EXIT with "Play again".
+// fixed second against the desktop's frames, FACILE played to the end with keys, the licences the
+// footer links, the menu and a level through an emulated standard gamepad (plugged in late,
+// unplugged mid-game), the touch controls on an emulated phone (a direction held while B is
+// tapped), EXIT with "Play again", and the screen on desktops and phones at the common pixel
+// densities: every game pixel a whole square of device pixels, as large as fits.
 // Usage: node e2e.js SITE_FOLDER path/to/desktop_frames path/to/maze_route
 'use strict';
 const assert = require('assert/strict');
@@ -9,6 +11,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { PNG } = require('pngjs');
 const { KnownDevices } = require('puppeteer-core');
 const { serve, launch, readScreen, saveScreen, sleep } = require('./harness');
 
@@ -174,10 +177,10 @@ function menuShown(img) {
 
 // A new tab on the site whose clock reads the fixed second (its milliseconds creep on slowly,
 // so the second never changes), with the console's lines collected in page.lines.
-async function openGame(browser, url, { device, before } = {}) {
+async function openGame(browser, url, { device, viewport, before } = {}) {
   const page = await browser.newPage();
   if (device) await page.emulate(device);
-  else await page.setViewport({ width: 800, height: 600 });
+  else await page.setViewport(viewport || { width: 800, height: 600 });
   await page.evaluateOnNewDocument((second) => {
     const start = performance.now();
     Date.now = () => second * 1000 + Math.floor((performance.now() - start) / 1000);
@@ -208,22 +211,38 @@ async function routeFrom(page, mode) {
 
 // --- The checks ---------------------------------------------------------------------------------
 
-async function keyboardGame(browser, url) {
-  execFileSync(desktopFrames, [String(Second), work]);
-  const desktopMenu = readPpm(path.join(work, 'menu.ppm'));
-  const desktopFacile = readPpm(path.join(work, 'facile.ppm'));
+// The footer, shown once the game runs, links the game's licence (the repository's LICENSE), the
+// font's and emscripten's, and every link resolves.
+async function expectLicences(page) {
+  await page.waitForSelector('#credit:not([hidden])', { timeout: 5000 });
+  const links = await page.$$eval('#credit a', (anchors) => anchors.map((a) => ({ text: a.textContent, href: a.href })));
+  assert.deepEqual(links.map((link) => link.text), ['TANGLEWAY', 'font', 'emscripten'], 'the footer\'s licence links');
+  const bodies = [];
+  for (const link of links) {
+    const response = await fetch(link.href);
+    assert.equal(response.status, 200, `${link.href}: HTTP ${response.status}`);
+    bodies.push(await response.text());
+    assert.ok(bodies[bodies.length - 1].length > 500, `${link.href} is nearly empty`);
+  }
+  assert.equal(bodies[0], fs.readFileSync(path.join(__dirname, '..', '..', 'LICENSE'), 'utf8'),
+    "the game's licence in the site is not the repository's LICENSE");
+  assert.match(bodies[1], /proggy-tiny[^]*License: MIT/, "the font's licence");
+  assert.match(bodies[2], /emscripten/i, "emscripten's licence");
+}
 
+async function keyboardGame(browser, url, desktop) {
   const page = await openGame(browser, url);
   assert.equal(await page.title(), 'TANGLEWAY');
   assert.equal(await page.$$eval('.touch', (areas) => areas.filter((a) => !a.hidden).length), 0,
     'touch controls show on a device without touch');
   // The page is not scrolled by the game's keys, and takes them without a click.
   const menu = await settled(page);
-  expectDesktopFrame('menu', menu, desktopMenu, [[78, 240]]);
+  expectDesktopFrame('menu', menu, desktop.menu, [[78, 240]]);
+  await expectLicences(page);
 
   await keys(page, ['z']);
   await until(page, "FACILE's maze", (img) => levelOf(img) === 0);
-  expectDesktopFrame('FACILE', await settled(page), desktopFacile, [[0, 14], [222, 240]]);
+  expectDesktopFrame('FACILE', await settled(page), desktop.facile, [[0, 14], [222, 240]]);
 
   // FACILE to the end: every item, then the exit once it opens.
   await keys(page, await routeFrom(page, 'items'));
@@ -258,7 +277,7 @@ async function keyboardGame(browser, url) {
   await until(page, 'the new game taking keys', (i) => highlighted(i) === 1);
   assert.deepEqual(page.errors, [], 'errors in the page');
   await page.close();
-  console.log('web_e2e: menu and FACILE as on the desktop, FACILE completed, EXIT and Play again');
+  console.log('web_e2e: menu and FACILE as on the desktop, licences linked, FACILE completed, EXIT and Play again');
 }
 
 // A standard gamepad, plugged in after the page loads, whose buttons and stick the test holds and
@@ -388,13 +407,118 @@ async function touchGame(browser, url) {
   console.log('web_e2e: touch controls labelled and held, multi-touch B while Down is held, Select');
 }
 
+// --- The screen in device pixels ----------------------------------------------------------------
+
+const Ratios = [1, 1.25, 1.5, 2, 2.625, 2.75, 3];
+// Desktops and phones (360 CSS pixels wide, the narrowest common), each way up.
+const Screens = [
+  { what: 'desktop, landscape', viewport: { width: 800, height: 600 } },
+  { what: 'desktop, portrait', viewport: { width: 600, height: 800 } },
+  { what: 'phone, portrait', viewport: { width: 360, height: 740, isMobile: true, hasTouch: true } },
+  { what: 'phone, landscape', viewport: { width: 740, height: 360, isMobile: true, hasTouch: true, isLandscape: true } },
+];
+
+// What the page shows, screenshot in device pixels (the DevTools protocol's own capture), with
+// the boxes of the game's space, the canvas and the touch controls in device pixels.
+async function devicePicture(page) {
+  const shot = PNG.sync.read(Buffer.from(await page.screenshot({ type: 'png', captureBeyondViewport: false, optimizeForSpeed: true })));
+  const boxes = await page.evaluate(() => {
+    const ratio = window.devicePixelRatio;
+    const box = (element) => {
+      const r = element.getBoundingClientRect();
+      return { left: r.left * ratio, top: r.top * ratio, right: r.right * ratio, bottom: r.bottom * ratio };
+    };
+    return { ratio, width: innerWidth, space: box(document.getElementById('screen')), canvas: box(document.getElementById('canvas')),
+      controls: Array.from(document.querySelectorAll('.touch:not([hidden]) [data-button]'), box) };
+  });
+  return { shot, ...boxes };
+}
+
+// Expects the game's picture in device pixels: each game pixel one uniform k x k square with k the
+// largest whole factor that fits the space, inside the space and clear of the touch controls, and
+// the 320 x 240 picture those squares make up the desktop's menu.
+function expectCrisp(what, seen, desktopMenu) {
+  const { shot, ratio, space } = seen;
+  assert.equal(shot.width, Math.round(seen.width * ratio), `${what}: the screenshot is not in device pixels`);
+  // The space's whole device pixels (its edges may fall inside one).
+  const [left, top] = [Math.ceil(space.left - 0.01), Math.ceil(space.top - 0.01)];
+  const [right, bottom] = [Math.floor(space.right + 0.01), Math.floor(space.bottom + 0.01)];
+  const k = Math.floor(Math.min((right - left) / 320, (bottom - top) / 240));
+  assert.ok(k >= 1, `${what}: the space is smaller than the game`);
+  // Where the canvas says it is; the screenshot alone decides whether its pixels are there.
+  const x0 = Math.round(seen.canvas.left), y0 = Math.round(seen.canvas.top);
+  assert.ok(x0 >= left && y0 >= top && x0 + 320 * k <= right && y0 + 240 * k <= bottom,
+    `${what}: the picture at (${x0}, ${y0}), ${320 * k} x ${240 * k}, is not inside the space ${JSON.stringify(space)}`);
+  for (const control of seen.controls) {
+    assert.ok(control.right <= x0 || control.left >= x0 + 320 * k || control.bottom <= y0 || control.top >= y0 + 240 * k,
+      `${what}: a touch control ${JSON.stringify(control)} covers the game`);
+    assert.ok(control.left >= 0 && control.right <= shot.width + 0.5, `${what}: a touch control is off the screen: ${JSON.stringify(control)}`);
+  }
+  const picture = new Uint8Array(320 * 240 * 4);
+  let uneven = 0, first = '';
+  for (let y = 0; y < 240; y++) {
+    for (let x = 0; x < 320; x++) {
+      const corner = ((y0 + y * k) * shot.width + x0 + x * k) * 4;
+      for (let dy = 0; dy < k; dy++) {
+        for (let dx = 0; dx < k; dx++) {
+          const at = corner + (dy * shot.width + dx) * 4;
+          if (shot.data[at] !== shot.data[corner] || shot.data[at + 1] !== shot.data[corner + 1] || shot.data[at + 2] !== shot.data[corner + 2]) {
+            if (uneven++ === 0) first = `game pixel (${x}, ${y}) at device pixel (${x0 + x * k + dx}, ${y0 + y * k + dy})`;
+            dy = k;
+            break;
+          }
+        }
+      }
+      picture.set(shot.data.subarray(corner, corner + 3), (y * 320 + x) * 4);
+      picture[(y * 320 + x) * 4 + 3] = 255;
+    }
+  }
+  assert.equal(uneven, 0, `${what}: ${uneven} game pixels are not a uniform ${k} x ${k} square, first ${first}`);
+  expectDesktopFrame(what, picture, desktopMenu, [[78, 240]]);
+  return k;
+}
+
+// Every screen at every ratio, a page each; then a change of density alone on a page that runs,
+// as when its window is moved to another monitor.
+async function crispScreens(browser, url, desktop) {
+  for (const screen of Screens) {
+    const scales = [];
+    for (const ratio of Ratios) {
+      const page = await openGame(browser, url, { viewport: { ...screen.viewport, deviceScaleFactor: ratio } });
+      const what = `${screen.what} at ${ratio}`;
+      const seen = await devicePicture(page);
+      assert.equal(seen.ratio, ratio, `${what}: devicePixelRatio is ${seen.ratio}`);
+      scales.push(`${ratio}: ${expectCrisp(what, seen, desktop.menu)}`);
+      assert.deepEqual(page.errors, [], `${what}: errors in the page`);
+      await page.close();
+    }
+    console.log(`web_e2e: ${screen.what}: crisp at every ratio (ratio: whole factor) ${scales.join(', ')}`);
+  }
+
+  const viewport = Screens[0].viewport;
+  const page = await openGame(browser, url, { viewport: { ...viewport, deviceScaleFactor: 1.25 } });
+  const loaded = await page.evaluate(() => performance.timeOrigin);
+  await page.setViewport({ ...viewport, deviceScaleFactor: 2.75 });
+  // Headless Chromium tells the page of the new density with its next composited frame, which a
+  // capture makes; the page refits then, and the capture after that shows it.
+  await page.screenshot({ captureBeyondViewport: false });
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  const k = expectCrisp('desktop, landscape, from 1.25 to 2.75', await devicePicture(page), desktop.menu);
+  assert.equal(await page.evaluate(() => performance.timeOrigin), loaded, 'the page was loaded again');
+  await page.close();
+  console.log(`web_e2e: a page moved from 1.25 to 2.75 refitted to a whole factor of ${k}`);
+}
+
 (async () => {
+  execFileSync(desktopFrames, [String(Second), work]);
+  const desktop = { menu: readPpm(path.join(work, 'menu.ppm')), facile: readPpm(path.join(work, 'facile.ppm')) };
   const server = await serve(site);
   const browser = await launch();
   try {
-    await keyboardGame(browser, server.url);
+    await keyboardGame(browser, server.url, desktop);
     await gamepadGame(browser, server.url);
     await touchGame(browser, server.url);
+    await crispScreens(browser, server.url, desktop);
   } finally {
     await browser.close();
     await server.close();
