@@ -99,13 +99,17 @@
   }
 
   // Standard-mapping gamepads: d-pad (12-15) or left stick as the directions, 0 and 1 as B,
-  // 9 as START, 8 as SELECT. A gamepad that is gone holds nothing any more.
+  // 9 as START, 8 as SELECT. A gamepad that is gone holds nothing any more. Returns whether any
+  // gamepad is connected.
   function readGamepads() {
     var pads = navigator.getGamepads ? navigator.getGamepads() : [];
     var seen = {};
+    var connected = false;
     for (var i = 0; i < pads.length; i++) {
       var pad = pads[i];
-      if (!pad || pad.connected === false || pad.mapping !== 'standard') continue;
+      if (!pad || pad.connected === false) continue;
+      connected = true;
+      if (pad.mapping !== 'standard') continue;
       var down = function (n) { return !!(pad.buttons[n] && pad.buttons[n].pressed); };
       var x = pad.axes[0] || 0, y = pad.axes[1] || 0;
       var buttons = [];
@@ -122,6 +126,32 @@
     Object.keys(held).forEach(function (source) {
       if (source.indexOf('pad') === 0 && !seen[source]) delete held[source];
     });
+    return connected;
+  }
+
+  // The gamepads are read on every animation frame while one is connected, whether or not the
+  // game is waiting for a button, and every change is queued: a tap of one frame reaches the game
+  // as a press and a release, however long the game's pass. With no gamepad nothing runs.
+  var polling = false;
+  function pollGamepads() {
+    if (ended) { polling = false; return; }
+    var connected = readGamepads();
+    settle();
+    polling = connected;
+    if (polling) requestAnimationFrame(pollGamepads);
+  }
+  function startPolling() {
+    if (polling || ended) return;
+    polling = true;
+    requestAnimationFrame(pollGamepads);
+  }
+  // Browsers report a gamepad once it is used; one reported already (as some do for a gamepad
+  // in use before the page was loaded again) is read from the game's first wait on.
+  window.addEventListener('gamepadconnected', startPolling);
+  window.addEventListener('gamepaddisconnected', startPolling);
+  function pollIfConnected() {
+    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    for (var i = 0; i < pads.length; i++) if (pads[i] && pads[i].connected !== false) startPolling();
   }
 
   // The on-screen controls: every pointer (finger) on a control holds its button; a finger that
@@ -250,11 +280,9 @@
       fontReady.then(function () { Module.removeRunDependency('game font'); });
     }],
     // Called as soon as the game has reached its first wait, before its first frame is drawn.
-    postRun: [showExtras],
+    postRun: [showExtras, pollIfConnected],
     takePageButton: function () {
       if (ended) return -1;
-      readGamepads();
-      settle();
       return queue.length ? queue.shift() : -1;
     },
     onGameEnded: function () { showEnd('The game has ended.'); },

@@ -1,7 +1,7 @@
 // The browser build as a player meets it, in headless Chromium: the menu and FACILE's maze for a
 // fixed second against the desktop's frames, FACILE played to the end with keys, the licences the
-// footer links, the menu and a level through an emulated standard gamepad (plugged in late,
-// unplugged mid-game), the touch controls on an emulated phone (a direction held while B is
+// footer links, the menu and a level through an emulated standard gamepad (plugged in late, short
+// taps, unplugged mid-game), the touch controls on an emulated phone (a direction held while B is
 // tapped), EXIT with "Play again", and the screen on desktops and phones at the common pixel
 // densities: every game pixel a whole square of device pixels, as large as fits.
 // Usage: node e2e.js SITE_FOLDER path/to/desktop_frames path/to/maze_route
@@ -19,6 +19,7 @@ const [site, desktopFrames, mazeRoute] = process.argv.slice(2);
 const Second = 1700000000; // the clock second every page and the desktop frames are fixed to
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tangleway-web-e2e-'));
 const FacileBoard = [121, 81, 6, 11, 11]; // x, y, square size, columns, rows
+const SquareStep = 7; // the player's move in screen pixels: a square and its gap
 // Menu entries: label rows, top to bottom (EXIT last).
 const EntryRows = [115, 125, 135, 145, 155, 165, 175, 205];
 
@@ -280,59 +281,79 @@ async function keyboardGame(browser, url, desktop) {
   console.log('web_e2e: menu and FACILE as on the desktop, licences linked, FACILE completed, EXIT and Play again');
 }
 
-// A standard gamepad, plugged in after the page loads, whose buttons and stick the test holds and
-// lets go, or taps: pressed for exactly one reading of navigator.getGamepads (the page reads it
-// once per pass of the game), as a quick press and release would be.
+// A standard gamepad, plugged in after the page loads (the browser then says so with
+// gamepadconnected, and gamepaddisconnected when it is pulled out), whose buttons and stick the
+// test holds and lets go, or taps: held for a real 40 ms of the page's time, shorter than any
+// pass of the game.
 function fakeGamepads() {
   const pad = {
     id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 0,
     axes: [0, 0, 0, 0],
     buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
   };
-  const press = (button, down) => { pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 }; };
-  let taps = [];
+  const press = (button, down) => {
+    pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+    pad.timestamp = performance.now();
+  };
+  const stick = (x, y) => { pad.axes[0] = x; pad.axes[1] = y; pad.timestamp = performance.now(); };
+  let plugged = false;
   window.testPad = {
-    plugged: false,
-    reads: 0,
+    plug(on) {
+      plugged = on;
+      window.dispatchEvent(new Event(on ? 'gamepadconnected' : 'gamepaddisconnected'));
+    },
     set(button, down) { press(button, down); },
-    tap(button) { taps.push({ on: () => press(button, true), off: () => press(button, false) }); },
-    tapStick(x, y) { taps.push({ on: () => { pad.axes[0] = x; pad.axes[1] = y; }, off: () => { pad.axes[0] = 0; pad.axes[1] = 0; } }); },
+    tap(button, ms = 40) { press(button, true); setTimeout(() => press(button, false), ms); },
+    tapStick(x, y, ms = 40) { stick(x, y); setTimeout(() => stick(0, 0), ms); },
   };
-  navigator.getGamepads = () => {
-    if (window.testPad.plugged) {
-      window.testPad.reads++;
-      taps.forEach((t) => (t.done ? t.off() : t.on()));
-      taps = taps.filter((t) => !t.done);
-      taps.forEach((t) => { t.done = true; });
-      pad.timestamp++;
-    }
-    return [window.testPad.plugged ? pad : null, null, null, null];
-  };
+  navigator.getGamepads = () => [plugged ? pad : null, null, null, null];
 }
+
+const DPad = { Up: 12, Down: 13, Left: 14, Right: 15 };
+const Moves = { Up: [0, -1], Down: [0, 1], Left: [-1, 0], Right: [1, 0] };
 
 async function gamepadGame(browser, url) {
   const page = await openGame(browser, url, { before: fakeGamepads });
   const pad = (code, arg) => page.evaluate(code, arg);
-  await pad(() => { window.testPad.plugged = true; });
+  await pad(() => window.testPad.plug(true));
 
-  // The d-pad moves the highlight down one entry, the stick up one entry, button 0 (B) starts FACILE.
-  await pad(() => window.testPad.tap(13));
-  await until(page, 'd-pad down on the menu', (i) => highlighted(i) === 1);
+  // Every tap of 40 ms moves the highlight one entry, however the tap falls in the menu's 125 ms
+  // pass: down through all eight entries and round twice, then the stick down and up once each.
+  for (let tap = 1; tap <= 16; tap++) {
+    await pad(() => window.testPad.tap(13));
+    await until(page, `d-pad tap ${tap} on the menu`, (i) => highlighted(i) === tap % 8);
+    await sleep(60 + 23 * (tap % 5)); // taps at varied moments of the pass
+  }
   await pad(() => window.testPad.tapStick(0, 1));
-  await until(page, 'the stick down on the menu', (i) => highlighted(i) === 2);
+  await until(page, 'a tap of the stick down on the menu', (i) => highlighted(i) === 1);
   await pad(() => window.testPad.tapStick(0, -1));
-  await until(page, 'the stick up on the menu', (i) => highlighted(i) === 1);
-  await pad(() => window.testPad.tap(12));
-  await until(page, 'd-pad up on the menu', (i) => highlighted(i) === 0);
+  await until(page, 'a tap of the stick up on the menu', (i) => highlighted(i) === 0);
   let img = await settled(page);
   assert.equal(highlighted(img), 0, 'the highlight moved on by itself');
   await pad(() => window.testPad.tap(0));
   await until(page, 'FACILE from button 0', (i) => levelOf(i) === 0);
 
+  // In the maze each tap moves the player one square along the open way to the items.
+  img = await settled(page);
+  let at = player(img);
+  const route = (await routeFrom(page, 'items')).slice(0, 8).map((key) => key.replace('Arrow', ''));
+  assert.ok(route.length > 0, 'no route to walk in FACILE');
+  for (const [step, direction] of route.entries()) {
+    const [dx, dy] = Moves[direction];
+    const next = [at[0] + dx * SquareStep, at[1] + dy * SquareStep];
+    await pad((b) => window.testPad.tap(b), DPad[direction]);
+    await until(page, `tap ${step + 1} (${direction}) moving the player one square`, (i) => {
+      const now = player(i);
+      return now && now.join() === next.join();
+    });
+    at = next;
+    await sleep(40 + 17 * (step % 3));
+  }
+  assert.deepEqual(player(await settled(page)), at, 'the player moved on after the last tap');
+
   // A direction held keeps the player going; unplugged mid-move, the player stops and the game
   // plays on.
-  img = await settled(page);
-  const start = player(img);
+  const start = player(img = await settled(page));
   let moved = false;
   for (const button of [15, 13, 14, 12]) {
     await pad((b) => window.testPad.set(b, true), button);
@@ -342,13 +363,13 @@ async function gamepadGame(browser, url) {
     await pad((b) => window.testPad.set(b, false), button);
   }
   assert.ok(moved, 'no d-pad direction moved the player');
-  await pad(() => { window.testPad.plugged = false; });
+  await pad(() => window.testPad.plug(false));
   const stopped = player(await settled(page));
   await sleep(500);
   assert.deepEqual(player(await readScreen(page)), stopped, 'the player kept moving after the gamepad was unplugged');
 
   // Plugged in again, its directions let go: Back/Select (button 8) abandons the maze.
-  await pad(() => { for (const b of [12, 13, 14, 15]) window.testPad.set(b, false); window.testPad.plugged = true; });
+  await pad(() => { for (const b of [12, 13, 14, 15]) window.testPad.set(b, false); window.testPad.plug(true); });
   await pad(() => window.testPad.tap(8));
   await until(page, 'the menu after SELECT on the gamepad', (i) => menuShown(i) && highlighted(i) === 0);
   // Button 1 is B as well: one step down, and it starts YIELDING.
@@ -358,7 +379,7 @@ async function gamepadGame(browser, url) {
   await until(page, 'YIELDING from button 1', (i) => levelOf(i) === 1);
   assert.deepEqual(page.errors, [], 'errors in the page');
   await page.close();
-  console.log('web_e2e: a gamepad plugged in late moved the menu, started levels, survived unplugging');
+  console.log('web_e2e: a gamepad plugged in late: 16 of 16 taps of 40 ms moved the menu, each maze tap one square, unplugging let go');
 }
 
 async function touchGame(browser, url) {
