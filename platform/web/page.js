@@ -129,21 +129,26 @@
     return connected;
   }
 
-  // The gamepads are read on every animation frame while one is connected, whether or not the
-  // game is waiting for a button, and every change is queued: a tap of one frame reaches the game
-  // as a press and a release, however long the game's pass. With no gamepad nothing runs.
-  var polling = false;
-  function pollGamepads() {
-    if (ended) { polling = false; return; }
-    var connected = readGamepads();
-    settle();
-    polling = connected;
-    if (polling) requestAnimationFrame(pollGamepads);
-  }
+  // The gamepads are read every 8 ms while one is connected, whether or not the game is waiting
+  // for a button, and every change is queued: a tap of one 60 Hz frame (16.7 ms) or more reaches
+  // the game as a press and a release, however long the game's pass, even when a timer fires a
+  // few milliseconds late. A timer, not animation frames: each of those is a pass of the page's
+  // rendering (in headless Chromium 4.5 % of the main thread against 1.5 %). With no gamepad
+  // nothing runs.
+  var ReadEvery = 8; // ms
+  var poller = 0;
   function startPolling() {
-    if (polling || ended) return;
-    polling = true;
-    requestAnimationFrame(pollGamepads);
+    if (!poller && !ended) poller = setInterval(pollGamepads, ReadEvery);
+  }
+  function stopPolling() {
+    clearInterval(poller);
+    poller = 0;
+  }
+  function pollGamepads() {
+    if (ended) return stopPolling();
+    var connected = readGamepads();
+    settle(); // also lets go of what a gamepad that is gone held
+    if (!connected) stopPolling();
   }
   // Browsers report a gamepad once it is used; one reported already (as some do for a gamepad
   // in use before the page was loaded again) is read from the game's first wait on.
