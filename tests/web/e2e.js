@@ -213,7 +213,8 @@ async function routeFrom(page, mode) {
 // --- The checks ---------------------------------------------------------------------------------
 
 // The footer, shown once the game runs, links the game's licence (the repository's LICENSE), the
-// font's and emscripten's, and every link resolves.
+// font's and emscripten's (the copyright file of the emscripten that built the site), and every
+// link resolves.
 async function expectLicences(page) {
   await page.waitForSelector('#credit:not([hidden])', { timeout: 5000 });
   const links = await page.$$eval('#credit a', (anchors) => anchors.map((a) => ({ text: a.textContent, href: a.href })));
@@ -228,7 +229,8 @@ async function expectLicences(page) {
   assert.equal(bodies[0], fs.readFileSync(path.join(__dirname, '..', '..', 'LICENSE'), 'utf8'),
     "the game's licence in the site is not the repository's LICENSE");
   assert.match(bodies[1], /proggy-tiny[^]*License: MIT/, "the font's licence");
-  assert.match(bodies[2], /emscripten/i, "emscripten's licence");
+  assert.equal(bodies[2], fs.readFileSync('/usr/share/doc/emscripten/copyright', 'utf8'),
+    "emscripten's licence in the site is not Debian's copyright file of emscripten");
 }
 
 async function keyboardGame(browser, url, desktop) {
