@@ -15,13 +15,50 @@
   var screenArea = document.getElementById('screen');
   var ended = false;
 
-  // --- The screen: the largest whole scale that fits, refitted whenever the space changes.
+  // --- The screen: each game pixel a square of whole device pixels, as many as fit, with the
+  // canvas' corner on a device pixel. The factor and the place are worked out in device pixels
+  // (CSS pixels times devicePixelRatio, which page zoom changes too). The canvas keeps a layout
+  // box of 320 x 240 CSS pixels at the viewport's corner (device pixel 0, 0), and a transform moves
+  // and scales it: Chromium snaps boxes at paint, in its device emulation to whole CSS pixels (a
+  // left edge of 13 1/3 CSS pixels, device pixel 35 at 2.625, was painted from 34.1), while a
+  // transform is applied as it is.
   function fit() {
-    var scale = Math.max(1, Math.floor(Math.min(screenArea.clientWidth / 320, screenArea.clientHeight / 240)));
-    canvas.style.setProperty('--scale', String(scale));
+    var ratio = window.devicePixelRatio || 1;
+    var area = screenArea.getBoundingClientRect();
+    // The whole device pixels inside the space (its edges may fall within one, e.g. beside the
+    // touch pad); the small allowance absorbs the rounding of layout units.
+    var left = Math.ceil(area.left * ratio - 0.01), right = Math.floor(area.right * ratio + 0.01);
+    var top = Math.ceil(area.top * ratio - 0.01), bottom = Math.floor(area.bottom * ratio + 0.01);
+    var k = Math.max(1, Math.floor(Math.min((right - left) / 320, (bottom - top) / 240)));
+    var x = left + Math.floor((right - left - 320 * k) / 2);
+    var y = top + Math.floor((bottom - top - 240 * k) / 2);
+    // Custom properties, which emscripten's own sizing of the canvas (its width and height styles) leaves alone.
+    var style = canvas.style;
+    style.setProperty('--left', x / ratio + 'px');
+    style.setProperty('--top', y / ratio + 'px');
+    style.setProperty('--scale', String(k / ratio));
   }
-  // The observer also makes the first fit, before the first paint (no layout forced here).
-  new ResizeObserver(fit).observe(screenArea);
+  // The observer makes the first fit, before the first paint (no layout forced here), and every
+  // later one the space's size in device pixels calls for: a resized window, page zoom, another
+  // monitor's density. A change of density alone (the same size in CSS pixels) is also caught by
+  // a media query on the current ratio, set anew at each change.
+  var observer = new ResizeObserver(fit);
+  try {
+    observer.observe(screenArea, { box: 'device-pixel-content-box' });
+  } catch (error) {
+    observer.observe(screenArea); // browsers that report no device-pixel sizes
+  }
+  (function watchDensity() {
+    if (!window.matchMedia) return;
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    query.addEventListener('change', function changed() {
+      query.removeEventListener('change', changed);
+      fit();
+      watchDensity();
+    });
+  })();
+  // A resize can move the space without changing its size (the observer sees sizes only).
+  window.addEventListener('resize', fit);
 
   var fullscreen = document.getElementById('fullscreen');
   if (document.fullscreenEnabled) {
@@ -62,13 +99,17 @@
   }
 
   // Standard-mapping gamepads: d-pad (12-15) or left stick as the directions, 0 and 1 as B,
-  // 9 as START, 8 as SELECT. A gamepad that is gone holds nothing any more.
+  // 9 as START, 8 as SELECT. A gamepad that is gone holds nothing any more. Returns whether any
+  // gamepad is connected.
   function readGamepads() {
     var pads = navigator.getGamepads ? navigator.getGamepads() : [];
     var seen = {};
+    var connected = false;
     for (var i = 0; i < pads.length; i++) {
       var pad = pads[i];
-      if (!pad || pad.connected === false || pad.mapping !== 'standard') continue;
+      if (!pad || pad.connected === false) continue;
+      connected = true;
+      if (pad.mapping !== 'standard') continue;
       var down = function (n) { return !!(pad.buttons[n] && pad.buttons[n].pressed); };
       var x = pad.axes[0] || 0, y = pad.axes[1] || 0;
       var buttons = [];
@@ -85,6 +126,37 @@
     Object.keys(held).forEach(function (source) {
       if (source.indexOf('pad') === 0 && !seen[source]) delete held[source];
     });
+    return connected;
+  }
+
+  // The gamepads are read every 8 ms while one is connected, whether or not the game is waiting
+  // for a button, and every change is queued: a tap of one 60 Hz frame (16.7 ms) or more reaches
+  // the game as a press and a release, however long the game's pass, even when a timer fires a
+  // few milliseconds late. A timer, not animation frames: each of those is a pass of the page's
+  // rendering (in headless Chromium 4.5 % of the main thread against 1.5 %). With no gamepad
+  // nothing runs.
+  var ReadEvery = 8; // ms
+  var poller = 0;
+  function startPolling() {
+    if (!poller && !ended) poller = setInterval(pollGamepads, ReadEvery);
+  }
+  function stopPolling() {
+    clearInterval(poller);
+    poller = 0;
+  }
+  function pollGamepads() {
+    if (ended) return stopPolling();
+    var connected = readGamepads();
+    settle(); // also lets go of what a gamepad that is gone held
+    if (!connected) stopPolling();
+  }
+  // Browsers report a gamepad once it is used; one reported already (as some do for a gamepad
+  // in use before the page was loaded again) is read from the game's first wait on.
+  window.addEventListener('gamepadconnected', startPolling);
+  window.addEventListener('gamepaddisconnected', startPolling);
+  function pollIfConnected() {
+    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    for (var i = 0; i < pads.length; i++) if (pads[i] && pads[i].connected !== false) startPolling();
   }
 
   // The on-screen controls: every pointer (finger) on a control holds its button; a finger that
@@ -146,7 +218,7 @@
     document.addEventListener('dblclick', function (event) { event.preventDefault(); });
   }
 
-  // --- The page's own texts (the Fullscreen button, the font's credit) are laid out only once
+  // --- The page's own texts (the Fullscreen button, the licences) are laid out only once
   // the game runs: the first text of a freshly started browser costs it tens of milliseconds of
   // font lookups, which would otherwise come before the game's first frame.
   function showExtras() {
@@ -213,11 +285,9 @@
       fontReady.then(function () { Module.removeRunDependency('game font'); });
     }],
     // Called as soon as the game has reached its first wait, before its first frame is drawn.
-    postRun: [showExtras],
+    postRun: [showExtras, pollIfConnected],
     takePageButton: function () {
       if (ended) return -1;
-      readGamepads();
-      settle();
       return queue.length ? queue.shift() : -1;
     },
     onGameEnded: function () { showEnd('The game has ended.'); },

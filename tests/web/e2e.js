@@ -1,7 +1,9 @@
 // The browser build as a player meets it, in headless Chromium: the menu and FACILE's maze for a
-// fixed second against the desktop's frames, FACILE played to the end with keys, the menu and a
-// level through an emulated standard gamepad (plugged in late, unplugged mid-game), the touch
-// controls on an emulated phone (a direction held while B is tapped), and EXIT with "Play again".
+// fixed second against the desktop's frames, FACILE played to the end with keys, the licences the
+// footer links, the menu and a level through an emulated standard gamepad (plugged in late, short
+// taps, unplugged mid-game), the touch controls on an emulated phone (a direction held while B is
+// tapped), EXIT with "Play again", and the screen on desktops and phones at the common pixel
+// densities: every game pixel a whole square of device pixels, as large as fits.
 // Usage: node e2e.js SITE_FOLDER path/to/desktop_frames path/to/maze_route
 'use strict';
 const assert = require('assert/strict');
@@ -9,6 +11,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { PNG } = require('pngjs');
 const { KnownDevices } = require('puppeteer-core');
 const { serve, launch, readScreen, saveScreen, sleep } = require('./harness');
 
@@ -16,6 +19,7 @@ const [site, desktopFrames, mazeRoute] = process.argv.slice(2);
 const Second = 1700000000; // the clock second every page and the desktop frames are fixed to
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tangleway-web-e2e-'));
 const FacileBoard = [121, 81, 6, 11, 11]; // x, y, square size, columns, rows
+const SquareStep = 7; // the player's move in screen pixels: a square and its gap
 // Menu entries: label rows, top to bottom (EXIT last).
 const EntryRows = [115, 125, 135, 145, 155, 165, 175, 205];
 
@@ -174,10 +178,10 @@ function menuShown(img) {
 
 // A new tab on the site whose clock reads the fixed second (its milliseconds creep on slowly,
 // so the second never changes), with the console's lines collected in page.lines.
-async function openGame(browser, url, { device, before } = {}) {
+async function openGame(browser, url, { device, viewport, before } = {}) {
   const page = await browser.newPage();
   if (device) await page.emulate(device);
-  else await page.setViewport({ width: 800, height: 600 });
+  else await page.setViewport(viewport || { width: 800, height: 600 });
   await page.evaluateOnNewDocument((second) => {
     const start = performance.now();
     Date.now = () => second * 1000 + Math.floor((performance.now() - start) / 1000);
@@ -208,22 +212,40 @@ async function routeFrom(page, mode) {
 
 // --- The checks ---------------------------------------------------------------------------------
 
-async function keyboardGame(browser, url) {
-  execFileSync(desktopFrames, [String(Second), work]);
-  const desktopMenu = readPpm(path.join(work, 'menu.ppm'));
-  const desktopFacile = readPpm(path.join(work, 'facile.ppm'));
+// The footer, shown once the game runs, links the game's licence (the repository's LICENSE), the
+// font's and emscripten's (the copyright file of the emscripten that built the site), and every
+// link resolves.
+async function expectLicences(page) {
+  await page.waitForSelector('#credit:not([hidden])', { timeout: 5000 });
+  const links = await page.$$eval('#credit a', (anchors) => anchors.map((a) => ({ text: a.textContent, href: a.href })));
+  assert.deepEqual(links.map((link) => link.text), ['TANGLEWAY', 'font', 'emscripten'], 'the footer\'s licence links');
+  const bodies = [];
+  for (const link of links) {
+    const response = await fetch(link.href);
+    assert.equal(response.status, 200, `${link.href}: HTTP ${response.status}`);
+    bodies.push(await response.text());
+    assert.ok(bodies[bodies.length - 1].length > 500, `${link.href} is nearly empty`);
+  }
+  assert.equal(bodies[0], fs.readFileSync(path.join(__dirname, '..', '..', 'LICENSE'), 'utf8'),
+    "the game's licence in the site is not the repository's LICENSE");
+  assert.match(bodies[1], /proggy-tiny[^]*License: MIT/, "the font's licence");
+  assert.equal(bodies[2], fs.readFileSync('/usr/share/doc/emscripten/copyright', 'utf8'),
+    "emscripten's licence in the site is not Debian's copyright file of emscripten");
+}
 
+async function keyboardGame(browser, url, desktop) {
   const page = await openGame(browser, url);
   assert.equal(await page.title(), 'TANGLEWAY');
   assert.equal(await page.$$eval('.touch', (areas) => areas.filter((a) => !a.hidden).length), 0,
     'touch controls show on a device without touch');
   // The page is not scrolled by the game's keys, and takes them without a click.
   const menu = await settled(page);
-  expectDesktopFrame('menu', menu, desktopMenu, [[78, 240]]);
+  expectDesktopFrame('menu', menu, desktop.menu, [[78, 240]]);
+  await expectLicences(page);
 
   await keys(page, ['z']);
   await until(page, "FACILE's maze", (img) => levelOf(img) === 0);
-  expectDesktopFrame('FACILE', await settled(page), desktopFacile, [[0, 14], [222, 240]]);
+  expectDesktopFrame('FACILE', await settled(page), desktop.facile, [[0, 14], [222, 240]]);
 
   // FACILE to the end: every item, then the exit once it opens.
   await keys(page, await routeFrom(page, 'items'));
@@ -258,62 +280,82 @@ async function keyboardGame(browser, url) {
   await until(page, 'the new game taking keys', (i) => highlighted(i) === 1);
   assert.deepEqual(page.errors, [], 'errors in the page');
   await page.close();
-  console.log('web_e2e: menu and FACILE as on the desktop, FACILE completed, EXIT and Play again');
+  console.log('web_e2e: menu and FACILE as on the desktop, licences linked, FACILE completed, EXIT and Play again');
 }
 
-// A standard gamepad, plugged in after the page loads, whose buttons and stick the test holds and
-// lets go, or taps: pressed for exactly one reading of navigator.getGamepads (the page reads it
-// once per pass of the game), as a quick press and release would be.
+// A standard gamepad, plugged in after the page loads (the browser then says so with
+// gamepadconnected, and gamepaddisconnected when it is pulled out), whose buttons and stick the
+// test holds and lets go, or taps: held for a real 40 ms of the page's time, shorter than any
+// pass of the game.
 function fakeGamepads() {
   const pad = {
     id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 0,
     axes: [0, 0, 0, 0],
     buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
   };
-  const press = (button, down) => { pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 }; };
-  let taps = [];
+  const press = (button, down) => {
+    pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+    pad.timestamp = performance.now();
+  };
+  const stick = (x, y) => { pad.axes[0] = x; pad.axes[1] = y; pad.timestamp = performance.now(); };
+  let plugged = false;
   window.testPad = {
-    plugged: false,
-    reads: 0,
+    plug(on) {
+      plugged = on;
+      window.dispatchEvent(new Event(on ? 'gamepadconnected' : 'gamepaddisconnected'));
+    },
     set(button, down) { press(button, down); },
-    tap(button) { taps.push({ on: () => press(button, true), off: () => press(button, false) }); },
-    tapStick(x, y) { taps.push({ on: () => { pad.axes[0] = x; pad.axes[1] = y; }, off: () => { pad.axes[0] = 0; pad.axes[1] = 0; } }); },
+    tap(button, ms = 40) { press(button, true); setTimeout(() => press(button, false), ms); },
+    tapStick(x, y, ms = 40) { stick(x, y); setTimeout(() => stick(0, 0), ms); },
   };
-  navigator.getGamepads = () => {
-    if (window.testPad.plugged) {
-      window.testPad.reads++;
-      taps.forEach((t) => (t.done ? t.off() : t.on()));
-      taps = taps.filter((t) => !t.done);
-      taps.forEach((t) => { t.done = true; });
-      pad.timestamp++;
-    }
-    return [window.testPad.plugged ? pad : null, null, null, null];
-  };
+  navigator.getGamepads = () => [plugged ? pad : null, null, null, null];
 }
+
+const DPad = { Up: 12, Down: 13, Left: 14, Right: 15 };
+const Moves = { Up: [0, -1], Down: [0, 1], Left: [-1, 0], Right: [1, 0] };
 
 async function gamepadGame(browser, url) {
   const page = await openGame(browser, url, { before: fakeGamepads });
   const pad = (code, arg) => page.evaluate(code, arg);
-  await pad(() => { window.testPad.plugged = true; });
+  await pad(() => window.testPad.plug(true));
 
-  // The d-pad moves the highlight down one entry, the stick up one entry, button 0 (B) starts FACILE.
-  await pad(() => window.testPad.tap(13));
-  await until(page, 'd-pad down on the menu', (i) => highlighted(i) === 1);
+  // Every tap of 40 ms moves the highlight one entry, however the tap falls in the menu's 125 ms
+  // pass: down through all eight entries and round twice, then the stick down and up once each.
+  for (let tap = 1; tap <= 16; tap++) {
+    await pad(() => window.testPad.tap(13));
+    await until(page, `d-pad tap ${tap} on the menu`, (i) => highlighted(i) === tap % 8);
+    await sleep(60 + 23 * (tap % 5)); // taps at varied moments of the pass
+  }
   await pad(() => window.testPad.tapStick(0, 1));
-  await until(page, 'the stick down on the menu', (i) => highlighted(i) === 2);
+  await until(page, 'a tap of the stick down on the menu', (i) => highlighted(i) === 1);
   await pad(() => window.testPad.tapStick(0, -1));
-  await until(page, 'the stick up on the menu', (i) => highlighted(i) === 1);
-  await pad(() => window.testPad.tap(12));
-  await until(page, 'd-pad up on the menu', (i) => highlighted(i) === 0);
+  await until(page, 'a tap of the stick up on the menu', (i) => highlighted(i) === 0);
   let img = await settled(page);
   assert.equal(highlighted(img), 0, 'the highlight moved on by itself');
   await pad(() => window.testPad.tap(0));
   await until(page, 'FACILE from button 0', (i) => levelOf(i) === 0);
 
+  // In the maze each tap moves the player one square along the open way to the items.
+  img = await settled(page);
+  let at = player(img);
+  const route = (await routeFrom(page, 'items')).slice(0, 8).map((key) => key.replace('Arrow', ''));
+  assert.ok(route.length > 0, 'no route to walk in FACILE');
+  for (const [step, direction] of route.entries()) {
+    const [dx, dy] = Moves[direction];
+    const next = [at[0] + dx * SquareStep, at[1] + dy * SquareStep];
+    await pad((b) => window.testPad.tap(b), DPad[direction]);
+    await until(page, `tap ${step + 1} (${direction}) moving the player one square`, (i) => {
+      const now = player(i);
+      return now && now.join() === next.join();
+    });
+    at = next;
+    await sleep(40 + 17 * (step % 3));
+  }
+  assert.deepEqual(player(await settled(page)), at, 'the player moved on after the last tap');
+
   // A direction held keeps the player going; unplugged mid-move, the player stops and the game
   // plays on.
-  img = await settled(page);
-  const start = player(img);
+  const start = player(img = await settled(page));
   let moved = false;
   for (const button of [15, 13, 14, 12]) {
     await pad((b) => window.testPad.set(b, true), button);
@@ -323,13 +365,13 @@ async function gamepadGame(browser, url) {
     await pad((b) => window.testPad.set(b, false), button);
   }
   assert.ok(moved, 'no d-pad direction moved the player');
-  await pad(() => { window.testPad.plugged = false; });
+  await pad(() => window.testPad.plug(false));
   const stopped = player(await settled(page));
   await sleep(500);
   assert.deepEqual(player(await readScreen(page)), stopped, 'the player kept moving after the gamepad was unplugged');
 
   // Plugged in again, its directions let go: Back/Select (button 8) abandons the maze.
-  await pad(() => { for (const b of [12, 13, 14, 15]) window.testPad.set(b, false); window.testPad.plugged = true; });
+  await pad(() => { for (const b of [12, 13, 14, 15]) window.testPad.set(b, false); window.testPad.plug(true); });
   await pad(() => window.testPad.tap(8));
   await until(page, 'the menu after SELECT on the gamepad', (i) => menuShown(i) && highlighted(i) === 0);
   // Button 1 is B as well: one step down, and it starts YIELDING.
@@ -339,7 +381,7 @@ async function gamepadGame(browser, url) {
   await until(page, 'YIELDING from button 1', (i) => levelOf(i) === 1);
   assert.deepEqual(page.errors, [], 'errors in the page');
   await page.close();
-  console.log('web_e2e: a gamepad plugged in late moved the menu, started levels, survived unplugging');
+  console.log('web_e2e: a gamepad plugged in late: 16 of 16 taps of 40 ms moved the menu, each maze tap one square, unplugging let go');
 }
 
 async function touchGame(browser, url) {
@@ -388,13 +430,118 @@ async function touchGame(browser, url) {
   console.log('web_e2e: touch controls labelled and held, multi-touch B while Down is held, Select');
 }
 
+// --- The screen in device pixels ----------------------------------------------------------------
+
+const Ratios = [1, 1.25, 1.5, 2, 2.625, 2.75, 3];
+// Desktops and phones (360 CSS pixels wide, the narrowest common), each way up.
+const Screens = [
+  { what: 'desktop, landscape', viewport: { width: 800, height: 600 } },
+  { what: 'desktop, portrait', viewport: { width: 600, height: 800 } },
+  { what: 'phone, portrait', viewport: { width: 360, height: 740, isMobile: true, hasTouch: true } },
+  { what: 'phone, landscape', viewport: { width: 740, height: 360, isMobile: true, hasTouch: true, isLandscape: true } },
+];
+
+// What the page shows, screenshot in device pixels (the DevTools protocol's own capture), with
+// the boxes of the game's space, the canvas and the touch controls in device pixels.
+async function devicePicture(page) {
+  const shot = PNG.sync.read(Buffer.from(await page.screenshot({ type: 'png', captureBeyondViewport: false, optimizeForSpeed: true })));
+  const boxes = await page.evaluate(() => {
+    const ratio = window.devicePixelRatio;
+    const box = (element) => {
+      const r = element.getBoundingClientRect();
+      return { left: r.left * ratio, top: r.top * ratio, right: r.right * ratio, bottom: r.bottom * ratio };
+    };
+    return { ratio, width: innerWidth, space: box(document.getElementById('screen')), canvas: box(document.getElementById('canvas')),
+      controls: Array.from(document.querySelectorAll('.touch:not([hidden]) [data-button]'), box) };
+  });
+  return { shot, ...boxes };
+}
+
+// Expects the game's picture in device pixels: each game pixel one uniform k x k square with k the
+// largest whole factor that fits the space, inside the space and clear of the touch controls, and
+// the 320 x 240 picture those squares make up the desktop's menu.
+function expectCrisp(what, seen, desktopMenu) {
+  const { shot, ratio, space } = seen;
+  assert.equal(shot.width, Math.round(seen.width * ratio), `${what}: the screenshot is not in device pixels`);
+  // The space's whole device pixels (its edges may fall inside one).
+  const [left, top] = [Math.ceil(space.left - 0.01), Math.ceil(space.top - 0.01)];
+  const [right, bottom] = [Math.floor(space.right + 0.01), Math.floor(space.bottom + 0.01)];
+  const k = Math.floor(Math.min((right - left) / 320, (bottom - top) / 240));
+  assert.ok(k >= 1, `${what}: the space is smaller than the game`);
+  // Where the canvas says it is; the screenshot alone decides whether its pixels are there.
+  const x0 = Math.round(seen.canvas.left), y0 = Math.round(seen.canvas.top);
+  assert.ok(x0 >= left && y0 >= top && x0 + 320 * k <= right && y0 + 240 * k <= bottom,
+    `${what}: the picture at (${x0}, ${y0}), ${320 * k} x ${240 * k}, is not inside the space ${JSON.stringify(space)}`);
+  for (const control of seen.controls) {
+    assert.ok(control.right <= x0 || control.left >= x0 + 320 * k || control.bottom <= y0 || control.top >= y0 + 240 * k,
+      `${what}: a touch control ${JSON.stringify(control)} covers the game`);
+    assert.ok(control.left >= 0 && control.right <= shot.width + 0.5, `${what}: a touch control is off the screen: ${JSON.stringify(control)}`);
+  }
+  const picture = new Uint8Array(320 * 240 * 4);
+  let uneven = 0, first = '';
+  for (let y = 0; y < 240; y++) {
+    for (let x = 0; x < 320; x++) {
+      const corner = ((y0 + y * k) * shot.width + x0 + x * k) * 4;
+      for (let dy = 0; dy < k; dy++) {
+        for (let dx = 0; dx < k; dx++) {
+          const at = corner + (dy * shot.width + dx) * 4;
+          if (shot.data[at] !== shot.data[corner] || shot.data[at + 1] !== shot.data[corner + 1] || shot.data[at + 2] !== shot.data[corner + 2]) {
+            if (uneven++ === 0) first = `game pixel (${x}, ${y}) at device pixel (${x0 + x * k + dx}, ${y0 + y * k + dy})`;
+            dy = k;
+            break;
+          }
+        }
+      }
+      picture.set(shot.data.subarray(corner, corner + 3), (y * 320 + x) * 4);
+      picture[(y * 320 + x) * 4 + 3] = 255;
+    }
+  }
+  assert.equal(uneven, 0, `${what}: ${uneven} game pixels are not a uniform ${k} x ${k} square, first ${first}`);
+  expectDesktopFrame(what, picture, desktopMenu, [[78, 240]]);
+  return k;
+}
+
+// Every screen at every ratio, a page each; then a change of density alone on a page that runs,
+// as when its window is moved to another monitor.
+async function crispScreens(browser, url, desktop) {
+  for (const screen of Screens) {
+    const scales = [];
+    for (const ratio of Ratios) {
+      const page = await openGame(browser, url, { viewport: { ...screen.viewport, deviceScaleFactor: ratio } });
+      const what = `${screen.what} at ${ratio}`;
+      const seen = await devicePicture(page);
+      assert.equal(seen.ratio, ratio, `${what}: devicePixelRatio is ${seen.ratio}`);
+      scales.push(`${ratio}: ${expectCrisp(what, seen, desktop.menu)}`);
+      assert.deepEqual(page.errors, [], `${what}: errors in the page`);
+      await page.close();
+    }
+    console.log(`web_e2e: ${screen.what}: crisp at every ratio (ratio: whole factor) ${scales.join(', ')}`);
+  }
+
+  const viewport = Screens[0].viewport;
+  const page = await openGame(browser, url, { viewport: { ...viewport, deviceScaleFactor: 1.25 } });
+  const loaded = await page.evaluate(() => performance.timeOrigin);
+  await page.setViewport({ ...viewport, deviceScaleFactor: 2.75 });
+  // Headless Chromium tells the page of the new density with its next composited frame, which a
+  // capture makes; the page refits then, and the capture after that shows it.
+  await page.screenshot({ captureBeyondViewport: false });
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  const k = expectCrisp('desktop, landscape, from 1.25 to 2.75', await devicePicture(page), desktop.menu);
+  assert.equal(await page.evaluate(() => performance.timeOrigin), loaded, 'the page was loaded again');
+  await page.close();
+  console.log(`web_e2e: a page moved from 1.25 to 2.75 refitted to a whole factor of ${k}`);
+}
+
 (async () => {
+  execFileSync(desktopFrames, [String(Second), work]);
+  const desktop = { menu: readPpm(path.join(work, 'menu.ppm')), facile: readPpm(path.join(work, 'facile.ppm')) };
   const server = await serve(site);
   const browser = await launch();
   try {
-    await keyboardGame(browser, server.url);
+    await keyboardGame(browser, server.url, desktop);
     await gamepadGame(browser, server.url);
     await touchGame(browser, server.url);
+    await crispScreens(browser, server.url, desktop);
   } finally {
     await browser.close();
     await server.close();

@@ -52,13 +52,16 @@ async function launch() {
   return browser;
 }
 
-// The game's 320 x 240 screen as RGBA bytes.
+// The game's 320 x 240 screen as RGBA bytes (sent over as base64, many times quicker than an
+// array of numbers).
 async function readScreen(page) {
-  const bytes = await page.evaluate(() => {
-    const canvas = document.getElementById('canvas');
-    return Array.from(canvas.getContext('2d').getImageData(0, 0, 320, 240).data);
+  const base64 = await page.evaluate(() => {
+    const bytes = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 320, 240).data;
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
   });
-  return Uint8Array.from(bytes);
+  return new Uint8Array(Buffer.from(base64, 'base64'));
 }
 
 // The game's screen saved as a PNG file.

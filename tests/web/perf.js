@@ -1,7 +1,8 @@
 // Measures the browser build in headless Chromium on this machine (figures, never pass/fail):
 // the first menu frame after navigation (in browsers started for the load, at once or 2 s before,
 // and in new tabs of one browser), the main thread's busy share while idle on the menu and
-// on a maze (DevTools performance metrics: TaskDuration over wall time), and the frame pacing.
+// on a maze (DevTools performance metrics: TaskDuration over wall time), also on the menu with an
+// emulated standard gamepad connected and nothing pressed, and the frame pacing.
 // Usage: node perf.js SITE_FOLDER
 'use strict';
 const { serve, launch, sleep } = require('./harness');
@@ -23,6 +24,14 @@ function watchFrames() {
       };
     },
   });
+}
+
+// A standard gamepad, connected and untouched, in place of the browser's (none here).
+function emulatedGamepad() {
+  const pad = { id: 'Emulated pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+    axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  navigator.getGamepads = () => [pad, null, null, null];
+  window.addEventListener('load', () => window.dispatchEvent(new Event('gamepadconnected')));
 }
 
 const median = (values) => { const s = [...values].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
@@ -113,6 +122,15 @@ function report(what, times) {
     await sleep(2000);
     console.log(`OFFENSIVE, idle: main thread busy ${(await busyShare(page, 10)).toFixed(2)} % of 10 s`);
     console.log(`OFFENSIVE frame pacing: ${await pacing(page, 5)}`);
+
+    // The menu again in a tab of its own, a gamepad connected: the page reads it every 8 ms.
+    await page.close();
+    page = await browser.newPage();
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.evaluateOnNewDocument(emulatedGamepad);
+    await page.goto(server.url, { waitUntil: 'load' });
+    await sleep(2000);
+    console.log(`menu, idle, a gamepad connected: main thread busy ${(await busyShare(page, 10)).toFixed(2)} % of 10 s`);
   } finally {
     await browser.close();
     await server.close();
