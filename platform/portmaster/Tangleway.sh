@@ -47,8 +47,9 @@ fi
 # Kept executable even where the port was unpacked without its file modes.
 [ -x "$GAMEDIR/$game" ] || $ESUDO chmod +x "$GAMEDIR/$game"
 
-# 5. The bundled libraries first; the device's controls as an SDL game-controller mapping.
-export LD_LIBRARY_PATH="$GAMEDIR/libs.${DEVICE_ARCH}:$LD_LIBRARY_PATH"
+# 5. The bundled libraries first (and no empty entry, which would mean the current folder); the
+# device's controls as an SDL game-controller mapping.
+export LD_LIBRARY_PATH="$GAMEDIR/libs.${DEVICE_ARCH}${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 export SDL_GAMECONTROLLERCONFIG="$sdl_controllerconfig"
 
 # 6. The game reads the pad itself: gptokeyb without a mapping only watches for the exit hotkey.
