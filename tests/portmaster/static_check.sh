@@ -83,10 +83,47 @@ check_port_json() {
 # screenshot and the cover are PNG files of at least 640 x 480.
 check_gameinfo_and_pictures() {
   python3 - "$port" <<'EOF'
-import os, re, struct, sys
+import os, re, struct, sys, zlib
 import xml.etree.ElementTree as ET
 port = sys.argv[1]
 faults = []
+
+def read_rgb(path):
+    """The rows of an 8-bit RGB or RGBA PNG file as (r, g, b) tuples."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at, idat = 8, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    if depth != 8 or colour_type not in (2, 6):
+        sys.exit(f"{path}: not 8-bit RGB or RGBA")
+    size = 4 if colour_type == 6 else 3
+    raw, stride, rows, previous = zlib.decompress(idat), width * size, [], bytearray(width * size)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - size] if i >= size else 0
+            up, corner = previous[i], previous[i - size] if i >= size else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append([tuple(line[x * size:x * size + 3]) for x in range(width)])
+        previous = line
+    return rows
+
 try:
     root = ET.parse(os.path.join(port, "gameinfo.xml")).getroot()
 except ET.ParseError as error:
@@ -116,6 +153,23 @@ for picture in ("screenshot.png", "cover.png", "tangleway/cover.png"):
     width, height = struct.unpack(">II", head[16:24])
     if width < 640 or height < 480:
         faults.append(f"{picture} is {width}x{height}, smaller than 640x480")
+        continue
+    # Play at an exact 2x: every 2 x 2 block one colour, with the walls' white, the player's red
+    # and the heads-up line's texts; gold items on the screenshot, the open exit's green on the cover.
+    pixels = read_rgb(os.path.join(port, picture))
+    if any(pixels[y][x] != pixels[y - y % 2][x - x % 2] for y in range(height) for x in range(width)):
+        faults.append(f"{picture} is not a picture enlarged 2x by pixel replication")
+    colours = {pixel for row in pixels for pixel in row}
+    wanted = {"white": (255, 255, 255), "red": (255, 0, 0)}
+    if picture == "screenshot.png":
+        wanted["gold"] = (255, 215, 0)
+    else:
+        wanted["green"] = (0, 255, 0)
+    for name, colour in wanted.items():
+        if colour not in colours:
+            faults.append(f"{picture} shows no {name}: not a maze being played")
+    if not any(pixels[y][x] != (0, 0, 0) for y in range(0, 30) for x in range(width)):
+        faults.append(f"{picture} has no heads-up line")
 print("\n".join(faults))
 sys.exit(1 if faults else 0)
 EOF
