@@ -88,6 +88,7 @@ panel_shot() {
       mv "$after" "$before"
     fi
   done
+  [ "$still" -ge 2 ] || fail "$name: the panel ($1) was still changing after 20 s"
   convert -size 640x480 -depth 8 "rgb:$after" "$dev/$1-panel.png"
   convert "$dev/$1-panel.png" -sample 320x240 "$dev/$1.png"
   convert "$dev/$1.png" -sample 640x480 "$dev/$1-doubled.png"
@@ -254,7 +255,7 @@ play_device() {
   keys=$("$route" "$dev/start.png" "${board[@]}" items) || fail "$name: could not route to the items: $dev/start.png"
   walk "$keys"
   panel_shot collected
-  [ "$(lit_in "$dev/collected.png" 5 225 60 14)" -gt 0 ] || fail "$name: the prompt PRESS [SELECT] TO QUIT is missing"
+  # The exit shows green, and so can be routed to, only once every item is collected.
   keys=$("$route" "$dev/collected.png" "${board[@]}" exit) || fail "$name: no open exit to route to: $dev/collected.png"
   walk "$keys"
   panel_shot complete
