@@ -2,6 +2,7 @@
 
 #include "platform/desktop/Gamepad.h"
 #include "platform/desktop/Keyboard.h"
+#include "platform/desktop/Present.h"
 #include "platform/desktop/Window.h"
 
 // The desktop: keys and pads stand in for the handheld's buttons, and the window shows the
@@ -34,6 +35,7 @@ bool IsPadEvent(const SDL_Event& event)
 void PreparePlatform()
 {
     PrepareWindow();
+    PreparePresentation();
     PrepareGamepads();
     ResetPads();
     hasPending = false;

@@ -1,6 +1,7 @@
 #include "platform/desktop/Window.h"
 
 #include "platform/desktop/Display.h"
+#include "platform/desktop/Present.h"
 
 #include <SDL.h>
 
@@ -48,4 +49,6 @@ void ToggleFullscreen()
     SDL_Surface* screen = SDL_GetVideoSurface();
     if (screen == nullptr || SDL_WM_ToggleFullScreen(screen) == 0)
         std::fprintf(stderr, "TANGLEWAY: SDL_WM_ToggleFullScreen failed: %s\n", SDL_GetError());
+    // The window changes size and mode: what it showed is gone.
+    RepaintWindow();
 }

@@ -4,10 +4,14 @@ set(platform_sources
   platform/desktop/Display.cpp
   platform/desktop/Gamepad.cpp
   platform/desktop/Keyboard.cpp
+  platform/desktop/Present.cpp
   platform/desktop/Window.cpp
   platform/posix/Handover.cpp
 )
 set(platform_libraries ${CMAKE_DL_LIBS})
+# Every executable that links the game: the game's SDL_Flip calls go to the platform's
+# __wrap_SDL_Flip (Present.cpp), which presents a frame only when the window needs it.
+set(platform_game_link_options -Wl,--wrap=SDL_Flip)
 
 # sdl12-compat (the SDL 1.2 interface over SDL2, which scales the window and knows gamepads)
 # sits in a folder of its own beside the classic library; executables built here find it there

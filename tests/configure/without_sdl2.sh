@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A plain configure on a machine without SDL2's development files: it must succeed, leave the
-# virtual-pad test out and say so. SDL2's pkg-config file is hidden from a fresh configure by a
+# virtual-pad and present tests out and say so. SDL2's pkg-config file is hidden from a fresh configure by a
 # pkg-config folder holding every other .pc file of the system.
 # Usage: without_sdl2.sh SOURCE_DIR
 set -euo pipefail
@@ -29,8 +29,8 @@ if ! PKG_CONFIG_LIBDIR="$work/pkgconfig" cmake -S "$source_dir" -B "$work/build"
   fail "the configure failed without SDL2's development files"
 fi
 if grep -q 'sdl12-compat from' "$work/configure.log"; then
-  grep -q '^-- gamepad_test left out: SDL2.s development files' "$work/configure.log" ||
-    fail "no status line says the pad test is left out: $(cat "$work/configure.log")"
-  (cd "$work/build" && ctest -N) | grep -q 'gamepad_test' && fail "gamepad_test is still among the tests"
+  grep -q '^-- gamepad_test and present_test left out: SDL2.s development files' "$work/configure.log" ||
+    fail "no status line says the pad and present tests are left out: $(cat "$work/configure.log")"
+  (cd "$work/build" && ctest -N) | grep -qE 'gamepad_test|present_test' && fail "gamepad_test or present_test is still among the tests"
 fi
-echo "configure_without_sdl2: configured without SDL2's development files; the pad test is left out"
+echo "configure_without_sdl2: configured without SDL2's development files; the pad and present tests are left out"

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Plays FACILE to the end with real key presses, as a person would: reads the maze off a
 # screenshot, walks to every item, then to the exit once it shows green, sees the bottom line
-# change, returns with START and leaves with EXIT.
-# Usage: complete_maze.sh path/to/tangleway path/to/maze_route [folder to keep the screenshots in]
+# change, returns with START and leaves with EXIT. The X screen is 640 x 480 (a 2x window on
+# sdl12-compat) unless --screen gives another (1280x1024: a 3x window).
+# Usage: complete_maze.sh [--screen WIDTHxHEIGHT] path/to/tangleway path/to/maze_route [folder to keep the screenshots in]
 set -euo pipefail
+screen=640x480
+if [ "${1:-}" = --screen ]; then
+  screen=$2
+  shift 2
+fi
 game=$(readlink -f "$1")
 route=$(readlink -f "$2")
 shots=${3:-}
@@ -16,8 +22,9 @@ lit_in() { # pixels that are not black in a box of the screenshot
   convert "$1" -crop "$4x$5+$2+$3" +repage -fill white +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 
-start_xvfb
+start_xvfb "$screen"
 start_game
+read -r window_width window_height < <(window_size)
 tap z 0.6          # B on FACILE
 shoot start
 keys=$("$route" "$work/start.png" "${board[@]}" items) || fail "could not route to the items"
@@ -39,4 +46,4 @@ tap Up 0.3         # up from FACILE wraps to EXIT
 tap z 0.3
 
 expect_end $'CGameEngine Init\nCMenuState Cleanup\nCMenuState Cleanup\nCGameEngine Cleanup'
-echo "complete_maze: FACILE completed"
+echo "complete_maze: FACILE completed in a $window_width x $window_height window"

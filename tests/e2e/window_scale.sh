@@ -2,8 +2,10 @@
 # The desktop window as a player sees it, in a virtual X server. On sdl12-compat: 960 x 720 on a
 # 1280 x 1024 screen, every game pixel a 3 x 3 block at three times its place; F11 and Alt+Enter
 # cover the screen (aspect kept, black bars) and come back; 640 x 480 on an 800 x 600 screen.
-# Closing the window ends the game. On the classic SDL 1.2 (TANGLEWAY_SDL=classic), which cannot
-# scale, the window stays 320 x 240.
+# Minimised and brought back, the window shows the menu again: what the X server lost while it
+# was away is presented anew, though the game's frames have not changed. Closing the window ends
+# the game. On the classic SDL 1.2 (TANGLEWAY_SDL=classic), which cannot scale, the window stays
+# 320 x 240.
 # Usage: window_scale.sh path/to/tangleway [folder to keep the screenshots in]
 set -euo pipefail
 game=$(readlink -f "$1")
@@ -37,6 +39,18 @@ expect_window $((320 * scale)) $((240 * scale))
 shoot menu
 expect_demo_maze menu
 expect_blocks menu "$scale"
+
+# openbox unmaps a minimised window, and Xvfb keeps nothing of an unmapped window's pixels.
+xdotool windowminimize --sync "$window"
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+for _ in $(seq 50); do
+  xwininfo -id "$window" | grep -q 'IsViewable' && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
+  sleep 0.1
+done
+xwininfo -id "$window" | grep -q 'IsViewable' || fail "the minimised window did not come back"
+shoot restored
+differ=$(differing_pixels "$work/menu-window.png" "$work/restored-window.png")
+[ "$differ" = 0 ] || fail "brought back from minimised, $differ pixels of the window differ from the menu"
 
 if [ "$scale" -gt 1 ]; then
   for keys in F11 alt+Return; do
