@@ -1,6 +1,6 @@
 // The page around the game: loads the font and compiles the game's code before the game starts,
-// fits the screen to the window, turns gamepads and the touch controls into the handheld's
-// buttons, and says when the game ends.
+// fits the screen to the window, says which keys and buttons play, turns gamepads and the touch
+// controls into the handheld's buttons, and says when the game ends.
 'use strict';
 (function () {
   // The handheld's button numbers (platform/Buttons.h).
@@ -30,14 +30,66 @@
     var left = Math.ceil(area.left * ratio - 0.01), right = Math.floor(area.right * ratio + 0.01);
     var top = Math.ceil(area.top * ratio - 0.01), bottom = Math.floor(area.bottom * ratio + 0.01);
     var k = Math.max(1, Math.floor(Math.min((right - left) / 320, (bottom - top) / 240)));
-    var x = left + Math.floor((right - left - 320 * k) / 2);
-    var y = top + Math.floor((bottom - top - 240 * k) / 2);
+    // The legend takes only what the fit leaves over, never a part of the factor; the game and
+    // the legend are centred together.
+    var spareAcross = right - left - 320 * k, spareDown = bottom - top - 240 * k;
+    var place = layOutLegend(area, ratio, spareAcross, spareDown);
+    var x = left + Math.floor((spareAcross - (place ? place.across : 0)) / 2);
+    var y = top + Math.floor((spareDown - (place ? place.down : 0)) / 2);
     // Custom properties, which emscripten's own sizing of the canvas (its width and height styles) leaves alone.
     var style = canvas.style;
     style.setProperty('--left', x / ratio + 'px');
     style.setProperty('--top', y / ratio + 'px');
     style.setProperty('--scale', String(k / ratio));
+    showLegend(place, area, ratio, x, y, k);
   }
+
+  // --- The controls' legend, on devices without touch controls, once the game runs: under the
+  // game as a row where the space left below it holds one, else beside it as a column where the
+  // space at its side does. Where neither does it stays out of sight, and the game keeps its factor.
+  var legend = document.getElementById('legend');
+  var legendWanted = false;
+  var LegendGap = 8; // CSS pixels between the game and the legend
+  // Lays the legend out for the space the fit leaves (device pixels across and down); returns
+  // where it goes, what it takes of that space (device pixels) and its size (CSS pixels), or null.
+  function layOutLegend(area, ratio, spareAcross, spareDown) {
+    if (!legendWanted) return null;
+    legend.className = 'under';
+    legend.style.maxWidth = area.width + 'px';
+    var box = legend.getBoundingClientRect();
+    var down = Math.ceil((box.height + LegendGap) * ratio);
+    if (down <= spareDown) return { side: 'under', across: 0, down: down, width: box.width, height: box.height };
+    legend.className = 'beside';
+    legend.style.maxWidth = '';
+    box = legend.getBoundingClientRect();
+    var across = Math.ceil((box.width + LegendGap) * ratio);
+    if (across <= spareAcross) return { side: 'beside', across: across, down: 0, width: box.width, height: box.height };
+    return null;
+  }
+  // Shows the legend laid out as place says beside the game at (x, y) device pixels, k times its
+  // size, kept inside the space; hides it when there is no place.
+  function showLegend(place, area, ratio, x, y, k) {
+    if (!place) {
+      legend.style.visibility = 'hidden';
+      return;
+    }
+    var at = place.side === 'under' ?
+      { left: (x + 160 * k) / ratio - place.width / 2, top: (y + 240 * k) / ratio + LegendGap } :
+      { left: (x + 320 * k) / ratio + LegendGap, top: (y + 120 * k) / ratio - place.height / 2 };
+    var clamp = function (value, most) { return Math.max(0, Math.min(value, most)); };
+    legend.style.left = clamp(at.left - area.left, area.width - place.width) + 'px';
+    legend.style.top = clamp(at.top - area.top, area.height - place.height) + 'px';
+    legend.style.visibility = 'visible';
+  }
+  // The gamepad's lines while one is connected.
+  function showPadLegend(connected) {
+    var changed = false;
+    legend.querySelectorAll('.pad').forEach(function (line) {
+      if (line.hidden === connected) { line.hidden = !connected; changed = true; }
+    });
+    if (changed && legendWanted) fit();
+  }
+
   // The observer makes the first fit, before the first paint (no layout forced here), and every
   // later one the space's size in device pixels calls for: a resized window, page zoom, another
   // monitor's density. A change of density alone (the same size in CSS pixels) is also caught by
@@ -138,11 +190,15 @@
   var ReadEvery = 8; // ms
   var poller = 0;
   function startPolling() {
-    if (!poller && !ended) poller = setInterval(pollGamepads, ReadEvery);
+    if (!poller && !ended) {
+      poller = setInterval(pollGamepads, ReadEvery);
+      showPadLegend(true);
+    }
   }
   function stopPolling() {
     clearInterval(poller);
     poller = 0;
+    showPadLegend(false);
   }
   function pollGamepads() {
     if (ended) return stopPolling();
@@ -224,6 +280,12 @@
   function showExtras() {
     fullscreen.hidden = !document.fullscreenEnabled;
     document.getElementById('credit').hidden = false;
+    legend.querySelector('.fullscreen-help').hidden = !document.fullscreenEnabled;
+    if (!hasTouch && !legendWanted) {
+      legendWanted = true;
+      legend.hidden = false;
+      fit();
+    }
   }
 
   // --- The end: the game's last call; it is over for this page until it is played again.

@@ -2,8 +2,10 @@
 // fixed second against the desktop's frames, FACILE played to the end with keys, the licences the
 // footer links, the menu and a level through an emulated standard gamepad (plugged in late, short
 // taps, unplugged mid-game), the touch controls on an emulated phone (a direction held while B is
-// tapped), EXIT with "Play again", and the screen on desktops and phones at the common pixel
-// densities: every game pixel a whole square of device pixels, as large as fits.
+// tapped), EXIT with "Play again", the legend of the controls (keys on a desktop, the pad's
+// buttons while one is connected, none beside touch controls), and the screen on desktops and
+// phones at the common pixel densities: every game pixel a whole square of device pixels, as
+// large as fits, the legend clear of it.
 // Usage: node e2e.js SITE_FOLDER path/to/desktop_frames path/to/maze_route
 'use strict';
 const assert = require('assert/strict');
@@ -212,6 +214,35 @@ async function routeFrom(page, mode) {
 
 // --- The checks ---------------------------------------------------------------------------------
 
+// The controls' legend as the page shows it: its text, whether it can be seen, its box and the
+// canvas' box (CSS pixels).
+async function legendOf(page) {
+  return page.evaluate(() => {
+    const legend = document.getElementById('legend');
+    const box = (element) => {
+      const r = element.getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    };
+    const shown = !legend.hidden && getComputedStyle(legend).visibility === 'visible' && legend.getBoundingClientRect().width > 0;
+    return { shown, text: legend.innerText.replace(/\s+/g, ' '), box: box(legend), canvas: box(document.getElementById('canvas')),
+      viewport: { width: innerWidth, height: innerHeight } };
+  });
+}
+
+// Expects the legend, where it shows, to cover no part of the game and to stay on the screen.
+function expectLegendBeside(what, legend) {
+  if (!legend.shown) return;
+  const { box, canvas, viewport } = legend;
+  assert.ok(box.right <= canvas.left + 0.5 || box.left >= canvas.right - 0.5 || box.bottom <= canvas.top + 0.5 || box.top >= canvas.bottom - 0.5,
+    `${what}: the legend ${JSON.stringify(box)} covers the game ${JSON.stringify(canvas)}`);
+  assert.ok(box.left >= -0.5 && box.top >= -0.5 && box.right <= viewport.width + 0.5 && box.bottom <= viewport.height + 0.5,
+    `${what}: the legend ${JSON.stringify(box)} is off the screen`);
+}
+
+// The keys a player needs, as the legend must name them on a device without touch controls.
+const LegendKeys = [/← ↑ → ↓ move/, /Z, B or Space is B/, /Enter is START/, /Esc or Backspace is SELECT/, /Fullscreen/];
+const LegendPad = /Gamepad: D-pad or left stick move.*A or B is B, Start is START, Back is SELECT/;
+
 // The footer, shown once the game runs, links the game's licence (the repository's LICENSE), the
 // font's and emscripten's (the copyright file of the emscripten that built the site), and every
 // link resolves.
@@ -242,6 +273,12 @@ async function keyboardGame(browser, url, desktop) {
   const menu = await settled(page);
   expectDesktopFrame('menu', menu, desktop.menu, [[78, 240]]);
   await expectLicences(page);
+  // Beside the game, in the page's own text, which keys play.
+  const legend = await legendOf(page);
+  assert.ok(legend.shown, 'no legend of the controls on a desktop');
+  for (const key of LegendKeys) assert.match(legend.text, key, `the legend does not say ${key}: ${legend.text}`);
+  assert.doesNotMatch(legend.text, /Gamepad/, `the legend names a gamepad while none is connected: ${legend.text}`);
+  expectLegendBeside('desktop legend', legend);
 
   await keys(page, ['z']);
   await until(page, "FACILE's maze", (img) => levelOf(img) === 0);
@@ -318,6 +355,9 @@ async function gamepadGame(browser, url) {
   const page = await openGame(browser, url, { before: fakeGamepads });
   const pad = (code, arg) => page.evaluate(code, arg);
   await pad(() => window.testPad.plug(true));
+  const legend = await legendOf(page);
+  assert.match(legend.text, LegendPad, `the legend does not give the gamepad's buttons: ${legend.text}`);
+  expectLegendBeside('legend with a gamepad', legend);
 
   // Every tap of 40 ms moves the highlight one entry, however the tap falls in the menu's 125 ms
   // pass: down through all eight entries and round twice, then the stick down and up once each.
@@ -367,6 +407,7 @@ async function gamepadGame(browser, url) {
   assert.ok(moved, 'no d-pad direction moved the player');
   await pad(() => window.testPad.plug(false));
   const stopped = player(await settled(page));
+  assert.doesNotMatch((await legendOf(page)).text, /Gamepad/, 'the legend still names the gamepad once it is gone');
   await sleep(500);
   assert.deepEqual(player(await readScreen(page)), stopped, 'the player kept moving after the gamepad was unplugged');
 
@@ -386,6 +427,7 @@ async function gamepadGame(browser, url) {
 
 async function touchGame(browser, url) {
   const page = await openGame(browser, url, { device: KnownDevices['Pixel 5'] });
+  assert.ok(!(await legendOf(page)).shown, 'a legend of keys shows on a phone, beside its touch controls');
   const labels = ['Up', 'Down', 'Left', 'Right', 'B', 'Start', 'Select'];
   const centres = {};
   for (const label of labels) {
@@ -506,16 +548,22 @@ function expectCrisp(what, seen, desktopMenu) {
 async function crispScreens(browser, url, desktop) {
   for (const screen of Screens) {
     const scales = [];
+    let legends = 0;
     for (const ratio of Ratios) {
       const page = await openGame(browser, url, { viewport: { ...screen.viewport, deviceScaleFactor: ratio } });
       const what = `${screen.what} at ${ratio}`;
       const seen = await devicePicture(page);
       assert.equal(seen.ratio, ratio, `${what}: devicePixelRatio is ${seen.ratio}`);
       scales.push(`${ratio}: ${expectCrisp(what, seen, desktop.menu)}`);
+      const legend = await legendOf(page);
+      if (screen.viewport.hasTouch) assert.ok(!legend.shown, `${what}: a legend of keys shows beside the touch controls`);
+      expectLegendBeside(what, legend);
+      if (legend.shown) legends++;
       assert.deepEqual(page.errors, [], `${what}: errors in the page`);
       await page.close();
     }
-    console.log(`web_e2e: ${screen.what}: crisp at every ratio (ratio: whole factor) ${scales.join(', ')}`);
+    console.log(`web_e2e: ${screen.what}: crisp at every ratio (ratio: whole factor) ${scales.join(', ')}; ` +
+      `the legend beside the game at ${legends} of ${Ratios.length}`);
   }
 
   const viewport = Screens[0].viewport;
