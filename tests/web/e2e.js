@@ -240,8 +240,8 @@ function expectLegendBeside(what, legend) {
 }
 
 // The keys a player needs, as the legend must name them on a device without touch controls.
-const LegendKeys = [/← ↑ → ↓ move/, /Z, B or Space is B/, /Enter is START/, /Esc or Backspace is SELECT/, /Fullscreen/];
-const LegendPad = /Gamepad: D-pad or left stick move.*A or B is B, Start is START, Back is SELECT/;
+const LegendKeys = [/←↑→↓ move/, /Z, B or Space is B/, /Enter is START/, /Esc or Backspace is SELECT/, /Fullscreen below/];
+const LegendPad = /Gamepad: D-pad or stick move.*A or B is B, Start is START, Back is SELECT/;
 
 // The footer, shown once the game runs, links the game's licence (the repository's LICENSE), the
 // font's and emscripten's (the copyright file of the emscripten that built the site), and every
