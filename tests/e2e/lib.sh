@@ -123,15 +123,21 @@ start_game() {
     grep -Eq "Couldn't open X11 display|No available video device" "$work/err.txt" || break
   done
   [ -n "$window" ] || fail "no TANGLEWAY window appeared on $DISPLAY: $(cat "$work/out.txt" "$work/err.txt")"
-  xdotool mousemove --window "$window" 160 120
-  for _ in $(seq 50); do
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
-    sleep 0.1
-  done
-  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] || fail "the TANGLEWAY window did not take the focus"
+  focus_window 160 120
   sleep 1
   expect_sdl
+}
+
+# Puts the pointer at X, Y in the game's window and gives the window the focus: keys reach only
+# a focused window.
+focus_window() {
+  xdotool mousemove --window "$window" "$1" "$2"
+  for _ in $(seq 50); do
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && return 0
+    sleep 0.1
+  done
+  fail "the TANGLEWAY window did not take the focus"
 }
 
 # One press and release, then a pause long enough for the game to take both events.

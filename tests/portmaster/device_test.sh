@@ -223,13 +223,7 @@ play_device() {
     fail "$name: SDL_GAMECONTROLLERCONFIG is not the device's mapping: $(game_env SDL_GAMECONTROLLERCONFIG)"
   [ "$(readlink "/proc/$game_pid/cwd")" = "$gamedir" ] || fail "$name: the game does not run in its folder"
 
-  xdotool mousemove --window "$window" 320 240
-  for _ in $(seq 50); do
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
-    sleep 0.1
-  done
-  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] || fail "$name: the TANGLEWAY window did not take the focus"
+  focus_window 320 240
 
   # The menu fills the panel at 2x, its demo maze as the host's game draws it for its second.
   panel_shot menu
