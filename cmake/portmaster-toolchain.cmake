@@ -20,8 +20,7 @@ set(CMAKE_LIBRARY_ARCHITECTURE ${tangleway_triple})
 
 set(TANGLEWAY_SYSROOT "${CMAKE_CURRENT_LIST_DIR}/../build/portmaster-sysroot-${TANGLEWAY_PORTMASTER_ARCH}"
   CACHE PATH "Debian 11 sysroot for the port (scripts/portmaster makes it)")
-get_filename_component(TANGLEWAY_SYSROOT "${TANGLEWAY_SYSROOT}" ABSOLUTE)
-set(CMAKE_SYSROOT "${TANGLEWAY_SYSROOT}")
+include(${CMAKE_CURRENT_LIST_DIR}/sysroot.cmake)
 
 # clang finds GCC 10's start files, libgcc and libstdc++ in the sysroot; lld links.
 set(CMAKE_C_COMPILER clang-14)
@@ -30,18 +29,6 @@ set(CMAKE_C_COMPILER_TARGET ${tangleway_triple})
 set(CMAKE_CXX_COMPILER_TARGET ${tangleway_triple})
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld")
-
-# Headers and libraries from the sysroot only; programs (pkg-config) from the host.
-set(CMAKE_FIND_ROOT_PATH "${TANGLEWAY_SYSROOT}")
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# pkg-config reads the sysroot's .pc files and prefixes their paths with it; never the host's.
-set(ENV{PKG_CONFIG_SYSROOT_DIR} "${TANGLEWAY_SYSROOT}")
-set(ENV{PKG_CONFIG_LIBDIR} "${TANGLEWAY_SYSROOT}/usr/lib/${tangleway_triple}/pkgconfig:${TANGLEWAY_SYSROOT}/usr/share/pkgconfig")
-set(ENV{PKG_CONFIG_PATH} "")
 
 # The desktop's controls and window, run by the port's launcher.
 set(TANGLEWAY_PLATFORM portmaster CACHE STRING "Platform layer: desktop, handheld, portmaster or web")

@@ -1,8 +1,8 @@
 #include "platform/desktop/Display.h"
 
-#include <SDL.h>
+#include "platform/desktop/Sdl2.h"
 
-#include <dlfcn.h>
+#include <SDL.h>
 
 namespace {
 
@@ -14,20 +14,13 @@ using UsableBoundsCall = int (*)(int displayIndex, Sdl2Rect* rect);
 
 bool AskSdl2(int* width, int* height)
 {
-    // Only an SDL2 that is already there: the classic SDL 1.2 must not bring one in.
-    void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (sdl2 == nullptr)
-        return false;
-    bool known = false;
-    const auto usableBounds = reinterpret_cast<UsableBoundsCall>(dlsym(sdl2, "SDL_GetDisplayUsableBounds"));
+    const auto usableBounds = reinterpret_cast<UsableBoundsCall>(Sdl2Function("SDL_GetDisplayUsableBounds"));
     Sdl2Rect rect{};
-    if (usableBounds != nullptr && usableBounds(0, &rect) == 0 && rect.w > 0 && rect.h > 0) {
-        *width = rect.w;
-        *height = rect.h;
-        known = true;
-    }
-    dlclose(sdl2);
-    return known;
+    if (usableBounds == nullptr || usableBounds(0, &rect) != 0 || rect.w <= 0 || rect.h <= 0)
+        return false;
+    *width = rect.w;
+    *height = rect.h;
+    return true;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/desktop/Gamepad.h"
 
 #include "platform/Buttons.h"
+#include "platform/desktop/Sdl2.h"
 
 #include <cstdlib>
 
@@ -52,9 +53,7 @@ void PrepareGamepads()
 
 bool PadsHaveControllerLayout()
 {
-    // sdl12-compat numbers itself 1.2.50 and up; the last classic release is 1.2.15.
-    const SDL_version* version = SDL_Linked_Version();
-    return version->major == 1 && version->minor == 2 && version->patch >= 50;
+    return RunsOnSdl12Compat();
 }
 
 int ButtonForPadButton(int padButton)

@@ -1,8 +1,8 @@
 #include "platform/desktop/Present.h"
 
-#include <SDL.h>
+#include "platform/desktop/Sdl2.h"
 
-#include <dlfcn.h>
+#include <SDL.h>
 
 #include <atomic>
 #include <cstring>
@@ -86,16 +86,10 @@ int NoteWindowEvent(void*, void* event)
 // sdl12-compat (the classic library presents every frame) or SDL2 cannot be asked.
 bool ListenToWindow()
 {
-    // sdl12-compat numbers itself 1.2.50 and up; the last classic release is 1.2.15.
-    const SDL_version* version = SDL_Linked_Version();
-    if (version->major != 1 || version->minor != 2 || version->patch < 50)
+    if (!RunsOnSdl12Compat())
         return false;
-    // The SDL2 that sdl12-compat has loaded, held open while it may call NoteWindowEvent.
-    static void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (sdl2 == nullptr)
-        return false;
-    const auto add = reinterpret_cast<EventWatchCall>(dlsym(sdl2, "SDL_AddEventWatch"));
-    const auto remove = reinterpret_cast<EventWatchCall>(dlsym(sdl2, "SDL_DelEventWatch"));
+    const auto add = reinterpret_cast<EventWatchCall>(Sdl2Function("SDL_AddEventWatch"));
+    const auto remove = reinterpret_cast<EventWatchCall>(Sdl2Function("SDL_DelEventWatch"));
     if (add == nullptr || remove == nullptr)
         return false;
     // Once only, though SDL2 may have kept the watch of an earlier start.

@@ -5,6 +5,7 @@ set(platform_sources
   platform/desktop/Gamepad.cpp
   platform/desktop/Keyboard.cpp
   platform/desktop/Present.cpp
+  platform/desktop/Sdl2.cpp
   platform/desktop/Window.cpp
   platform/posix/Handover.cpp
   platform/posix/Trace.cpp
