@@ -45,7 +45,7 @@ TEST(Controls, EachMappedKeyBecomesItsButtonPressedAndReleased)
             SDL_Event event{};
             event.key.type = kind;
             event.key.keysym.sym = c.key;
-            TranslateKeyEvent(&event);
+            EXPECT_TRUE(TranslateKeyEvent(&event));
             EXPECT_EQ(event.type, kind == SDL_KEYDOWN ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP);
             EXPECT_EQ(event.jbutton.button, c.button);
             EXPECT_EQ(event.jbutton.which, 0);
@@ -62,7 +62,7 @@ TEST(Controls, OtherKeysAndOtherEventsPassThroughUnchanged)
         SDL_Event event{};
         event.key.type = SDL_KEYDOWN;
         event.key.keysym.sym = key;
-        TranslateKeyEvent(&event);
+        EXPECT_FALSE(TranslateKeyEvent(&event));
         EXPECT_EQ(event.type, SDL_KEYDOWN);
         EXPECT_EQ(event.key.keysym.sym, key);
     }
@@ -72,14 +72,14 @@ TEST(Controls, OtherKeysAndOtherEventsPassThroughUnchanged)
     joystick.jbutton.type = SDL_JOYBUTTONDOWN;
     joystick.jbutton.which = 1;
     joystick.jbutton.button = 17;
-    TranslateKeyEvent(&joystick);
+    EXPECT_FALSE(TranslateKeyEvent(&joystick));
     EXPECT_EQ(joystick.type, SDL_JOYBUTTONDOWN);
     EXPECT_EQ(joystick.jbutton.which, 1);
     EXPECT_EQ(joystick.jbutton.button, 17);
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    TranslateKeyEvent(&quit);
+    EXPECT_FALSE(TranslateKeyEvent(&quit));
     EXPECT_EQ(quit.type, SDL_QUIT);
 }
 

@@ -29,13 +29,14 @@ bool IsFullscreenKey(const SDL_KeyboardEvent& key)
     return enter && (key.keysym.mod & KMOD_ALT) != 0;
 }
 
-void TranslateKeyEvent(SDL_Event* event)
+bool TranslateKeyEvent(SDL_Event* event)
 {
     if (event->type != SDL_KEYDOWN && event->type != SDL_KEYUP)
-        return;
+        return false;
     const int button = ButtonForKey(event->key.keysym.sym);
     if (button < 0)
-        return;
+        return false;
 
     *event = HandheldButtonEvent(button, event->type == SDL_KEYDOWN);
+    return true;
 }

@@ -11,6 +11,6 @@ int ButtonForKey(SDLKey key);
 // Whether a key press is F11 or Alt+Enter, the keys that switch the window to fullscreen and back.
 bool IsFullscreenKey(const SDL_KeyboardEvent& key);
 
-// Turns a key press or release of a mapped key into a joystick 0 button press or release;
-// leaves every other event, real joystick events included, as it is.
-void TranslateKeyEvent(SDL_Event* event);
+// Turns a key press or release of a mapped key into a joystick 0 button press or release and
+// returns true; returns false and leaves every other event, real joystick events included, as it is.
+bool TranslateKeyEvent(SDL_Event* event);
