@@ -1,20 +1,23 @@
-# Cross-compiling the PortMaster port for today's ARM Linux handhelds with clang and lld, against
-# a Debian 11 sysroot made by scripts/portmaster (glibc 2.31, GCC 10's libstdc++), so that the
-# game needs no newer C library or libstdc++ than the devices' own.
-#   -DTANGLEWAY_PORTMASTER_ARCH=aarch64 (64-bit ARM) or armhf (32-bit ARM, hard float)
+# Building the PortMaster port for today's Linux handhelds and PortMaster's x86_64 systems with
+# clang and lld, against a Debian 11 sysroot made by scripts/portmaster (glibc 2.31, GCC 10's
+# libstdc++), so that the game needs no newer C library or libstdc++ than the devices' own.
+#   -DTANGLEWAY_PORTMASTER_ARCH=aarch64 (64-bit ARM), armhf (32-bit ARM, hard float) or x86_64
 #   -DTANGLEWAY_SYSROOT=folder          (default: build/portmaster-sysroot-<arch>)
 
 set(CMAKE_SYSTEM_NAME Linux)
 
-set(TANGLEWAY_PORTMASTER_ARCH aarch64 CACHE STRING "PortMaster architecture: aarch64 or armhf")
+set(TANGLEWAY_PORTMASTER_ARCH aarch64 CACHE STRING "PortMaster architecture: aarch64, armhf or x86_64")
 if(TANGLEWAY_PORTMASTER_ARCH STREQUAL "aarch64")
   set(CMAKE_SYSTEM_PROCESSOR aarch64)
   set(tangleway_triple aarch64-linux-gnu)
 elseif(TANGLEWAY_PORTMASTER_ARCH STREQUAL "armhf")
   set(CMAKE_SYSTEM_PROCESSOR arm)
   set(tangleway_triple arm-linux-gnueabihf)
+elseif(TANGLEWAY_PORTMASTER_ARCH STREQUAL "x86_64")
+  set(CMAKE_SYSTEM_PROCESSOR x86_64)
+  set(tangleway_triple x86_64-linux-gnu)
 else()
-  message(FATAL_ERROR "TANGLEWAY_PORTMASTER_ARCH '${TANGLEWAY_PORTMASTER_ARCH}' is neither aarch64 nor armhf")
+  message(FATAL_ERROR "TANGLEWAY_PORTMASTER_ARCH '${TANGLEWAY_PORTMASTER_ARCH}' is none of aarch64, armhf and x86_64")
 endif()
 set(CMAKE_LIBRARY_ARCHITECTURE ${tangleway_triple})
 
