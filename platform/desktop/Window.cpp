@@ -47,6 +47,35 @@ void ScaleByWholeFactors()
                      getError != nullptr ? getError() : "SDL2 gives no reason");
 }
 
+// Gives sdl12-compat's window the whole display, before it is made fullscreen. A panel's KMSDRM
+// does this by itself and a window manager when asked for fullscreen; an X server without one
+// (a handheld's X11 firmware) leaves the window where and as large as it was, while SDL2 renders
+// for the display's size, which would show the picture cut and shifted.
+void CoverDisplay()
+{
+    void* window = Sdl12CompatWindow();
+    if (window == nullptr)
+        return;
+    struct Sdl2Rect {
+        int x, y, w, h;
+    };
+    using DisplayIndexCall = int (*)(void* window);
+    using DisplayBoundsCall = int (*)(int displayIndex, Sdl2Rect* rect);
+    using SetWindowXYCall = void (*)(void* window, int x, int y);
+    const auto displayIndex = reinterpret_cast<DisplayIndexCall>(Sdl2Function("SDL_GetWindowDisplayIndex"));
+    const auto displayBounds = reinterpret_cast<DisplayBoundsCall>(Sdl2Function("SDL_GetDisplayBounds"));
+    const auto setPosition = reinterpret_cast<SetWindowXYCall>(Sdl2Function("SDL_SetWindowPosition"));
+    const auto setSize = reinterpret_cast<SetWindowXYCall>(Sdl2Function("SDL_SetWindowSize"));
+    Sdl2Rect bounds{};
+    if (displayIndex == nullptr || displayBounds == nullptr || setPosition == nullptr || setSize == nullptr)
+        return;
+    const int display = displayIndex(window);
+    if (display < 0 || displayBounds(display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+        return;
+    setPosition(window, bounds.x, bounds.y);
+    setSize(window, bounds.w, bounds.h);
+}
+
 } // namespace
 
 int WindowScaleFor(int usableWidth, int usableHeight, int width, int height)
@@ -81,8 +110,10 @@ void ShowWindow()
 {
     ScaleByWholeFactors();
     const SDL_Surface* screen = SDL_GetVideoSurface();
-    if (StartsFullscreen() && screen != nullptr && (screen->flags & SDL_FULLSCREEN) == 0)
+    if (StartsFullscreen() && screen != nullptr && (screen->flags & SDL_FULLSCREEN) == 0) {
+        CoverDisplay();
         ToggleFullscreen();
+    }
 }
 
 void ToggleFullscreen()
