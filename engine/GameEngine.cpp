@@ -43,6 +43,7 @@ void CGameEngine::Init(const char* title, int width, int height, int bpp, bool f
         ReportInitFailure("SDL_SetVideoMode", SDL_GetError());
         return;
     }
+    FinishVideoMode();
     SDL_ShowCursor(0);
 
     this->fullscreen = fullscreen;

@@ -11,6 +11,10 @@ void PreparePlatform();
 // how large the window shows the screen.
 void PrepareVideoMode(int width, int height);
 
+// Called by the engine's Init once the video mode is set: on a desktop, how the window shows the
+// screen, and which events SDL keeps queued for the game.
+void FinishVideoMode();
+
 // Takes at most one event from SDL, like SDL_PollEvent, as the handheld's controls would report
 // it (joystick 0 buttons). Called by the screens in place of SDL_PollEvent.
 int PollControlEvent(SDL_Event* event);

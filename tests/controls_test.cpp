@@ -83,26 +83,72 @@ TEST(Controls, OtherKeysAndOtherEventsPassThroughUnchanged)
     EXPECT_EQ(quit.type, SDL_QUIT);
 }
 
-TEST_F(EngineTest, PollingTakesOneQueuedEventAtATimeAndTranslatesKeys)
+TEST_F(EngineTest, OnlyControlsReachTheScreensOneAtATime)
 {
+    // Everything the game never acts on, queued between the controls: it is taken and dropped.
+    const auto pushOthers = [] {
+        SDL_Event motion{};
+        motion.motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = 100;
+        SDL_Event click{};
+        click.button.type = SDL_MOUSEBUTTONDOWN;
+        click.button.button = SDL_BUTTON_LEFT;
+        SDL_Event active{};
+        active.active.type = SDL_ACTIVEEVENT;
+        active.active.gain = 1;
+        SDL_Event expose{};
+        expose.type = SDL_VIDEOEXPOSE;
+        SDL_Event resize{};
+        resize.resize.type = SDL_VIDEORESIZE;
+        resize.resize.w = 640;
+        SDL_Event user{};
+        user.user.type = SDL_USEREVENT;
+        // SDL may refuse to queue the kinds it was told to ignore; those that are queued must not pass.
+        for (SDL_Event* event : {&motion, &click, &active, &expose, &resize, &user})
+            SDL_PushEvent(event);
+        PushKey(SDL_KEYDOWN, SDLK_q);
+        PushKey(SDL_KEYUP, SDLK_q);
+        PushKey(SDL_KEYDOWN, SDLK_F1);
+    };
+    pushOthers();
     PushKey(SDL_KEYDOWN, SDLK_RIGHT);
+    pushOthers();
     PushKey(SDL_KEYUP, SDLK_RIGHT);
     PushButton(SDL_JOYBUTTONDOWN, ButtonSelect);
-    PushKey(SDL_KEYDOWN, SDLK_q);
+    pushOthers();
+    PushQuit();
+    pushOthers();
 
+    struct Expected {
+        Uint8 type;
+        int button;
+    };
+    const Expected expected[] = {
+        {SDL_JOYBUTTONDOWN, ButtonRight},
+        {SDL_JOYBUTTONUP, ButtonRight},
+        {SDL_JOYBUTTONDOWN, ButtonSelect},
+        {SDL_QUIT, -1},
+    };
     SDL_Event event;
-    ASSERT_TRUE(PollControlEvent(&event));
-    EXPECT_EQ(event.type, SDL_JOYBUTTONDOWN);
-    EXPECT_EQ(event.jbutton.button, ButtonRight);
-    ASSERT_TRUE(PollControlEvent(&event));
-    EXPECT_EQ(event.type, SDL_JOYBUTTONUP);
-    EXPECT_EQ(event.jbutton.button, ButtonRight);
-    ASSERT_TRUE(PollControlEvent(&event));
-    EXPECT_EQ(event.type, SDL_JOYBUTTONDOWN);
-    EXPECT_EQ(event.jbutton.button, ButtonSelect);
-    ASSERT_TRUE(PollControlEvent(&event));
-    EXPECT_EQ(event.type, SDL_KEYDOWN);
-    EXPECT_FALSE(PollControlEvent(&event));
+    for (const Expected& e : expected) {
+        ASSERT_TRUE(PollControlEvent(&event));
+        EXPECT_EQ(event.type, e.type);
+        if (e.button >= 0) {
+            EXPECT_EQ(event.jbutton.button, e.button);
+        }
+    }
+    EXPECT_FALSE(PollControlEvent(&event)) << "an event that is not a control reached the screens";
+}
+
+TEST_F(EngineTest, SdlQueuesNoMouseOrWindowEventsOnceTheVideoModeIsSet)
+{
+    // Real mouse and window events never enter SDL's queue of 128, where they would crowd out keys.
+    for (const Uint8 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_ACTIVEEVENT, SDL_VIDEOEXPOSE,
+                             SDL_VIDEORESIZE}) {
+        EXPECT_EQ(SDL_EventState(type, SDL_QUERY), SDL_IGNORE) << "event type " << int(type);
+    }
+    for (const Uint8 type : {SDL_KEYDOWN, SDL_KEYUP, SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP, SDL_JOYAXISMOTION, SDL_QUIT})
+        EXPECT_EQ(SDL_EventState(type, SDL_QUERY), SDL_ENABLE) << "event type " << int(type);
 }
 
 TEST(Controls, F11AndAltEnterAreTheFullscreenKeys)
@@ -153,15 +199,17 @@ TEST_F(EngineTest, FullscreenKeysNeverReachTheScreens)
     EXPECT_FALSE(PollControlEvent(&event));
 }
 
-TEST(Window, ScaleIsTheLargestWholeFactorThatFitsUpToThree)
+TEST(Window, ScaleIsTheLargestWholeFactorThatFitsWithItsFrameUpToThree)
 {
     struct Case {
         int usableWidth, usableHeight, scale;
     };
     const Case cases[] = {
-        {1280, 1024, 3}, {1920, 1080, 3}, {3840, 2160, 3}, {960, 720, 3},   {959, 720, 2},
-        {1024, 740, 3},  {800, 600, 2},   {1366, 500, 2},  {640, 480, 2},   {639, 480, 1},
-        {320, 240, 1},   {200, 100, 1},   {0, 0, 1},       {-5, 768, 1},
+        // Room is kept for the window's frame: 16 pixels across and 40 down.
+        {1280, 1024, 3}, {1920, 1080, 3}, {3840, 2160, 3}, {976, 760, 3},  {975, 760, 2},
+        {976, 759, 2},   {960, 720, 2},   {1366, 768, 3},  {1366, 738, 2}, {1024, 740, 2},
+        {800, 600, 2},   {1366, 500, 1},  {656, 520, 2},   {640, 480, 1},  {320, 240, 1},
+        {200, 100, 1},   {0, 0, 1},       {-5, 768, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.usableWidth) + "x" + std::to_string(c.usableHeight));
@@ -230,9 +278,10 @@ TEST(Gamepads, TheLeftStickPressesAndReleasesDirectionsOutsideItsDeadZone)
     }
 }
 
-TEST_F(EngineTest, JoystickEventsNoOpenedPadSentPassThroughUntouched)
+TEST_F(EngineTest, ButtonsNoOpenedPadSentPassThroughUntouched)
 {
-    // What a program pushes (these tests, for one) is not a pad's: it keeps the handheld's numbers.
+    // What a program pushes (these tests, for one) is not a pad's: a button keeps the handheld's
+    // number; an axis means nothing to the screens, which read buttons only.
     ASSERT_FALSE(SDL_JoystickOpened(0));
     PushButton(SDL_JOYBUTTONDOWN, ButtonDown);
     SDL_Event axis{};
@@ -240,14 +289,15 @@ TEST_F(EngineTest, JoystickEventsNoOpenedPadSentPassThroughUntouched)
     axis.jaxis.axis = 1;
     axis.jaxis.value = 30000;
     ASSERT_EQ(SDL_PushEvent(&axis), 0) << SDL_GetError();
+    PushButton(SDL_JOYBUTTONUP, ButtonDown);
 
     SDL_Event event;
     ASSERT_TRUE(PollControlEvent(&event));
     EXPECT_EQ(event.type, SDL_JOYBUTTONDOWN);
     EXPECT_EQ(event.jbutton.button, ButtonDown);
     ASSERT_TRUE(PollControlEvent(&event));
-    EXPECT_EQ(event.type, SDL_JOYAXISMOTION);
-    EXPECT_EQ(event.jaxis.value, 30000);
+    EXPECT_EQ(event.type, SDL_JOYBUTTONUP);
+    EXPECT_EQ(event.jbutton.button, ButtonDown);
     EXPECT_FALSE(PollControlEvent(&event));
 }
 

@@ -1,12 +1,15 @@
 // What reaches the window on sdl12-compat: a frame is presented when it differs from the one the
-// window shows, or when the window may have lost that one, and not otherwise. Seen in SDL2's own
-// window surface (the dummy driver's software renderer presents into it): a test paints it a
-// colour of its own, and a present paints over all of it.
+// window shows, or when the window may have lost that one, and not otherwise; a back end that
+// never reports a lost window (the dummy driver, as a handheld's KMSDRM) gets the frame again
+// each second. The picture is the screen at the largest whole factor the window holds, centred on
+// black. Seen in SDL2's own window surface (the dummy driver's software renderer presents into
+// it): a test paints it a colour of its own, and a present paints over all of it.
 #include "platform/Buttons.h"
 #include "states/MenuState.h"
 #include "support/Fixtures.h"
 #include "support/Sdl2Window.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -45,22 +48,30 @@ protected:
         return true;
     }
 
-    // Whether the window shows the screen enlarged to fill it (every window size used here has
-    // the screen's proportions): the middle of each screen pixel's block has that pixel's colour.
+    // Whether the window shows the screen at the largest whole factor that fits it, centred, with
+    // black round it: every window pixel is checked, so each game pixel must be a uniform block.
     bool WindowShowsScreen()
     {
         const int width = engine.screen->w;
         const int height = engine.screen->h;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const Uint32 pixel = static_cast<const Uint32*>(engine.screen->pixels)[y * engine.screen->pitch / 4 + x];
-                Uint8 r, g, b;
-                SDL_GetRGB(pixel, engine.screen->format, &r, &g, &b);
-                const int windowX = (2 * x + 1) * window.Width() / (2 * width);
-                const int windowY = (2 * y + 1) * window.Height() / (2 * height);
-                if (window.Rgb(windowX, windowY) != (static_cast<Uint32>(r) << 16 | g << 8 | b)) {
-                    ADD_FAILURE() << "the " << window.Width() << " x " << window.Height()
-                                  << " window does not show the screen's pixel (" << x << ", " << y << ")";
+        const int factor = std::max(1, std::min(window.Width() / width, window.Height() / height));
+        const int left = (window.Width() - width * factor) / 2;
+        const int top = (window.Height() - height * factor) / 2;
+        for (int windowY = 0; windowY < window.Height(); ++windowY) {
+            for (int windowX = 0; windowX < window.Width(); ++windowX) {
+                const int x = windowX - left;
+                const int y = windowY - top;
+                Uint32 expected = 0;
+                if (x >= 0 && y >= 0 && x < width * factor && y < height * factor) {
+                    const Uint32 pixel = static_cast<const Uint32*>(engine.screen->pixels)[y / factor * engine.screen->pitch / 4 + x / factor];
+                    Uint8 r, g, b;
+                    SDL_GetRGB(pixel, engine.screen->format, &r, &g, &b);
+                    expected = static_cast<Uint32>(r) << 16 | g << 8 | b;
+                }
+                if (window.Rgb(windowX, windowY) != expected) {
+                    ADD_FAILURE() << "the " << window.Width() << " x " << window.Height() << " window's pixel (" << windowX
+                                  << ", " << windowY << ") is not the screen at " << factor << "x from (" << left << ", "
+                                  << top << ") on black";
                     return false;
                 }
             }
@@ -124,8 +135,11 @@ TEST_F(Presenting, EverythingThatMayLoseTheWindowPresentsTheNextFrame)
         {"the renderer's textures lost", [&] { window.Send(Sdl2Window::RenderTargetsReset); }, 0},
         {"the renderer's device lost", [&] { window.Send(Sdl2Window::RenderDeviceReset); }, 0},
         {"a resize to 640 x 480", [&] { window.Resize(640, 480); }, 640},
+        // Whatever the window's size, the screen shows at a whole factor: 2x here, in the middle.
+        {"a resize to 1000 x 700", [&] { window.Resize(1000, 700); }, 1000},
         {"a resize back to 320 x 240", [&] { window.Resize(320, 240); }, 320},
-        // The dummy driver's display is 1024 x 768; leaving fullscreen, its window keeps that size.
+        // The dummy driver's display is 1024 x 768, which holds the screen 3 times (3.2 by its
+        // ratio); leaving fullscreen, its window keeps that size.
         {"F11 to fullscreen", PressF11, 1024},
         {"F11 back to the window", PressF11, 0},
     };
@@ -154,4 +168,16 @@ TEST_F(Presenting, ANewStartPresentsItsFirstFrameThoughTheWindowShowsIt)
     FindWindow();
     EXPECT_TRUE(PassPresents()) << "the first frame of the new start";
     EXPECT_FALSE(PassPresents()) << "an idle pass of the new start";
+}
+
+TEST_F(Presenting, AnIdleFrameIsPresentedAgainEachSecondWhereTheBackEndReportsNoLoss)
+{
+    // The dummy driver, like KMSDRM, sends no window event when what the window showed is gone.
+    EXPECT_TRUE(PassPresents()) << "the first frame";
+    for (int second = 1; second <= 3; ++second) {
+        // The menu's passes are 125 ms: the eighth after a present is a second later.
+        for (int pass = 1; pass < 8; ++pass)
+            EXPECT_FALSE(PassPresents()) << "second " << second << ", idle pass " << pass;
+        EXPECT_TRUE(PassPresents()) << "a second after the last present, second " << second;
+    }
 }

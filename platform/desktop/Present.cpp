@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 // The screens clear, draw and flip every frame, though most frames of a screen nobody touches
@@ -15,7 +16,9 @@
 // until the frame changes or SDL2 says the window may have lost it. The classic SDL 1.2 presents
 // every frame as before: its flip is an unscaled copy handed to the X server in shared memory,
 // under a tenth of a millisecond of the game's time, and with no SDL2 below it the platform would
-// not hear the window's events.
+// not hear the window's events. Video back ends that never say a window lost its content (a
+// handheld's KMSDRM after a suspend, a console switch or the firmware's overlay) have the frame
+// presented again at least once a second.
 
 namespace {
 
@@ -28,6 +31,7 @@ struct Sdl2WindowEvent {
 };
 using Sdl2EventFilter = int (*)(void* userdata, void* event);
 using EventWatchCall = void (*)(Sdl2EventFilter filter, void* userdata);
+using VideoDriverCall = const char* (*)();
 
 // SDL2's numbers for the events after which a window may no longer show what was presented.
 const Uint32 Sdl2WindowEventType = 0x200;
@@ -44,9 +48,16 @@ enum : Uint8 {
     WindowDisplayChanged = 18,
 };
 
-// The last frame presented: a copy of its pixels, row after row, and the screen it came from.
+// SDL2's video back ends that report a window's lost content as window events.
+const char* const driversReportingLoss[] = {"x11", "wayland", "windows", "cocoa"};
+// How long an unchanged frame stays on a back end that reports nothing, in milliseconds.
+const Uint32 RepresentEvery = 1000;
+
+// The last frame presented: a copy of its pixels, row after row, the screen it came from and
+// when it was presented (SDL's ticks).
 struct ShownFrame {
     const SDL_Surface* screen = nullptr;
+    Uint32 presentedAt = 0;
     int width = 0;
     int height = 0;
     int pitch = 0;
@@ -59,6 +70,7 @@ ShownFrame shown;
 std::atomic<bool> windowMayBeLost{true};
 bool listenChecked = false;
 bool listening = false;
+bool reportsLoss = false;
 
 int NoteWindowEvent(void*, void* event)
 {
@@ -98,6 +110,20 @@ bool ListenToWindow()
     return true;
 }
 
+// Whether SDL2's video back end reports a window's lost content as window events.
+bool BackEndReportsLoss()
+{
+    const auto videoDriver = reinterpret_cast<VideoDriverCall>(Sdl2Function("SDL_GetCurrentVideoDriver"));
+    const char* driver = videoDriver != nullptr ? videoDriver() : nullptr;
+    if (driver == nullptr)
+        return false;
+    for (const char* reporting : driversReportingLoss) {
+        if (strcasecmp(driver, reporting) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Whether the screen holds the frame last presented, pixel for pixel.
 bool HoldsShownFrame(const SDL_Surface* screen)
 {
@@ -118,6 +144,7 @@ bool HoldsShownFrame(const SDL_Surface* screen)
 void RememberShown(const SDL_Surface* screen)
 {
     shown.screen = screen;
+    shown.presentedAt = SDL_GetTicks();
     shown.width = screen->w;
     shown.height = screen->h;
     shown.pitch = screen->pitch;
@@ -135,6 +162,7 @@ bool MustPresent(SDL_Surface* screen)
 {
     if (!listenChecked) {
         listening = ListenToWindow();
+        reportsLoss = listening && BackEndReportsLoss();
         listenChecked = true;
     }
     // A palettised screen can change its picture without a pixel changing.
@@ -145,7 +173,8 @@ bool MustPresent(SDL_Surface* screen)
         shown.screen = nullptr;
         return true;
     }
-    const bool lost = windowMayBeLost.exchange(false);
+    const bool stale = !reportsLoss && SDL_GetTicks() - shown.presentedAt >= RepresentEvery;
+    const bool lost = windowMayBeLost.exchange(false) || stale;
     const bool unchanged = !lost && HoldsShownFrame(screen);
     if (!unchanged)
         RememberShown(screen);

@@ -20,3 +20,11 @@ void* Sdl2Function(const char* name)
         sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
     return sdl2 == nullptr ? nullptr : dlsym(sdl2, name);
 }
+
+void* Sdl12CompatWindow()
+{
+    // sdl12-compat's own extension; the classic library has no such function.
+    using GetWindowCall = void* (*)();
+    const auto getWindow = reinterpret_cast<GetWindowCall>(dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow"));
+    return getWindow == nullptr || !RunsOnSdl12Compat() ? nullptr : getWindow();
+}

@@ -8,3 +8,7 @@ bool RunsOnSdl12Compat();
 // A function of the SDL2 that sdl12-compat has loaded, or null: on the classic SDL 1.2 (which is
 // never made to bring an SDL2 in), before SDL's video is open, or when this SDL2 lacks it.
 void* Sdl2Function(const char* name);
+
+// The SDL2 window sdl12-compat shows the video mode in, or null (on the classic SDL 1.2, or
+// before the video mode is set).
+void* Sdl12CompatWindow();

@@ -6,6 +6,8 @@ set(platform_sources
   platform/desktop/Keyboard.cpp
   platform/desktop/Present.cpp
   platform/desktop/Sdl2.cpp
+  platform/desktop/Start.cpp
+  platform/desktop/StartMode.cpp
   platform/desktop/Window.cpp
   platform/posix/Handover.cpp
   platform/posix/Trace.cpp

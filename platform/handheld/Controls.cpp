@@ -13,6 +13,10 @@ void PrepareVideoMode(int, int)
 {
 }
 
+void FinishVideoMode()
+{
+}
+
 int PollControlEvent(SDL_Event* event)
 {
     return SDL_PollEvent(event);

@@ -1,7 +1,10 @@
-# The PortMaster port: the desktop platform as it is (keys, pads through sdl12-compat's
-# game-controller layer, nearest scaling by the largest whole factor, the hand-over that finds no
-# menu program and returns), run by the port's launcher on a handheld's SDL2.
+# The PortMaster port: the desktop platform (keys, pads through sdl12-compat's game-controller
+# layer, the largest whole factor that fits, the hand-over that finds no menu program and
+# returns), run by the port's launcher on a handheld's SDL2, fullscreen from the start.
 include(${CMAKE_CURRENT_LIST_DIR}/../desktop/platform.cmake)
+# ... but fullscreen from the start, as a panel shows it.
+list(REMOVE_ITEM platform_sources platform/desktop/StartMode.cpp)
+list(APPEND platform_sources platform/portmaster/StartMode.cpp)
 
 # No RUNPATH: the launcher puts the port's libs.<arch>/ (sdl12-compat as libSDL-1.2.so.0, the
 # SDL 1.2 add-ons and what they need) first on LD_LIBRARY_PATH.

@@ -14,6 +14,10 @@ void PrepareVideoMode(int, int)
 {
 }
 
+void FinishVideoMode()
+{
+}
+
 // No handheld menu to hand over to in a browser: the page says the game has ended instead.
 void HandOverToPlatformMenu()
 {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Plays FACILE to the end with real key presses, as a person would: reads the maze off a
 # screenshot, walks to every item, then to the exit once it shows green, sees the bottom line
-# change, returns with START and leaves with EXIT. The X screen is 640 x 480 (a 2x window on
-# sdl12-compat) unless --screen gives another (1280x1024: a 3x window).
+# change, returns with START and leaves with EXIT. The X screen is 640 x 480 (a 1x window: 2x
+# would leave no room for a title bar) unless --screen gives another (1280x1024: a 3x window).
 # Usage: complete_maze.sh [--screen WIDTHxHEIGHT] path/to/tangleway path/to/maze_route [folder to keep the screenshots in]
 set -euo pipefail
 screen=640x480

@@ -17,6 +17,8 @@ struct Sdl2Calls {
     decltype(SDL_MapRGB)* mapRgb;
     decltype(SDL_GetRGB)* getRgb;
     decltype(SDL_FillRect)* fillRect;
+    decltype(SDL_GetClipRect)* getClipRect;
+    decltype(SDL_SetClipRect)* setClipRect;
 };
 Sdl2Calls calls;
 
@@ -47,7 +49,8 @@ bool Sdl2Window::Find(std::string* error)
     if (!Look(sdl2, "SDL_GetWindowSurface", &calls.getWindowSurface) || !Look(sdl2, "SDL_GetWindowID", &calls.getWindowId) ||
         !Look(sdl2, "SDL_SetWindowSize", &calls.setWindowSize) || !Look(sdl2, "SDL_PushEvent", &calls.pushEvent) ||
         !Look(sdl2, "SDL_MapRGB", &calls.mapRgb) || !Look(sdl2, "SDL_GetRGB", &calls.getRgb) ||
-        !Look(sdl2, "SDL_FillRect", &calls.fillRect)) {
+        !Look(sdl2, "SDL_FillRect", &calls.fillRect) || !Look(sdl2, "SDL_GetClipRect", &calls.getClipRect) ||
+        !Look(sdl2, "SDL_SetClipRect", &calls.setClipRect)) {
         *error = std::string("an SDL2 function is missing: ") + dlerror();
         return false;
     }
@@ -86,8 +89,13 @@ std::uint32_t Sdl2Window::Rgb(int x, int y)
 
 void Sdl2Window::Mark()
 {
+    // All of it: SDL2's software renderer clips the surface to where the picture goes.
     SDL_Surface* surface = Surface(window);
+    SDL_Rect clip;
+    calls.getClipRect(surface, &clip);
+    calls.setClipRect(surface, nullptr);
     calls.fillRect(surface, nullptr, calls.mapRgb(surface->format, MarkRed, MarkGreen, MarkBlue));
+    calls.setClipRect(surface, &clip);
 }
 
 long Sdl2Window::MarkedPixels()
