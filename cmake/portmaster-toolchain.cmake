@@ -20,6 +20,8 @@ else()
   message(FATAL_ERROR "TANGLEWAY_PORTMASTER_ARCH '${TANGLEWAY_PORTMASTER_ARCH}' is none of aarch64, armhf and x86_64")
 endif()
 set(CMAKE_LIBRARY_ARCHITECTURE ${tangleway_triple})
+# The compiler checks' own small projects read this file again: they build for the same target.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TANGLEWAY_PORTMASTER_ARCH TANGLEWAY_SYSROOT)
 
 set(TANGLEWAY_SYSROOT "${CMAKE_CURRENT_LIST_DIR}/../build/portmaster-sysroot-${TANGLEWAY_PORTMASTER_ARCH}"
   CACHE PATH "Debian 11 sysroot for the port (scripts/portmaster makes it)")
