@@ -82,15 +82,18 @@ flock -s build/portmaster.lock cp "$port_zip" "$work/tangleway.zip" 2>/dev/null 
 port_zip=$work/tangleway.zip
 
 # Which devices run: the ARM ones only where binfmt_misc entries can be registered (as root).
-runnable=()
+runnable=() skipped=()
 for device in "${devices[@]}"; do
-  read -r _ debarch _ <<<"$device"
+  read -r suite debarch _ <<<"$device"
   if [ "$debarch" != amd64 ] && [ "$(id -u)" -ne 0 ]; then
-    echo "device_test: skipped the Debian $device device: running its ARM programs needs binfmt_misc entries, which only root may register"
-    continue
+    skipped+=("Debian $suite $debarch")
+  else
+    runnable+=("$device")
   fi
-  runnable+=("$device")
 done
+if [ ${#skipped[@]} -gt 0 ]; then
+  echo "device_test: SKIPPED the ARM stand-in devices ($(printf '%s, ' "${skipped[@]}" | sed 's/, $//')): not root, and their programs run through binfmt_misc entries, which only root may register"
+fi
 
 # The devices' roots (an amd64 one is a whole system the launcher runs in: bash, coreutils,
 # base-files, a PC's OpenGL drivers (Mesa's, which render in software on Xvfb), and a folder to
