@@ -90,7 +90,7 @@ check_port_json() {
   newest=$(newest_glibc_needed)
   expected_min=""
   [ "$(printf '%s\n%s\n' "$newest" "$glibc_limit" | sort -V | tail -n 1)" = "$glibc_limit" ] || expected_min=$newest
-  carried=$(find "$game" -maxdepth 1 -name 'tangleway.*' -type f -printf '%f\n' | sed 's/^tangleway\.//' | grep -vx 'png' | LC_ALL=C sort | jq -R . | jq -sc .)
+  carried=$(find "$game" -maxdepth 1 -name 'tangleway.*' -type f -printf '%f\n' | sed 's/^tangleway\.//' | LC_ALL=C sort | jq -R . | jq -sc .)
   jq -e --arg min "$expected_min" --argjson carried "$carried" '
     (keys == ["attr", "items", "items_opt", "name", "version"])
     and .version == 4 and .name == "tangleway.zip" and .items == ["Tangleway.sh", "tangleway"]
