@@ -59,7 +59,7 @@ devices=(
   "bookworm arm64 aarch64 default 1280x720 1920x1152"
   "bullseye armhf armhf own 720x720"
   "bullseye amd64 x86_64 own 1280x800"
-  "bookworm amd64 x86_64 default 1920x1080"
+  "bookworm amd64 x86_64 default 1920x1080 1366x768"
 )
 # PortMaster's controller database as get_controls reads it, and the pad each kind of device
 # has, by its /dev/input/by-path name (an R36S-class handheld's on ARM, a USB pad on x86_64) and
@@ -118,10 +118,10 @@ cmake --build "$host_build" -j"$(nproc)" --target desktop_frames maze_route >"$w
 frames_tool=$host_build/tests/web/desktop_frames
 route=$host_build/tests/maze_route
 
-# Waits until the panel (PANEL_W x PANEL_H) stops changing and saves it as $run/NAME-panel.png;
-# checks that it shows the game's 320 x 240 screen at factor k (the largest whole one that fits),
-# centred, every game pixel a uniform k x k block, the border black; saves that screen as
-# $run/NAME.png.
+# Waits until the panel (PANEL_W x PANEL_H) stops changing; checks that it shows the game's
+# 320 x 240 screen at factor k (the largest whole one that fits), centred, every game pixel a
+# uniform k x k block, the border black; saves that screen as $run/NAME.png (and the panel as
+# $run/NAME-panel.png when a check fails).
 panel_shot() {
   local before=$run/settle-before.rgb after=$run/settle-after.rgb still=0
   local k=$((panel_w / 320 < panel_h / 240 ? panel_w / 320 : panel_h / 240))
@@ -140,19 +140,21 @@ panel_shot() {
     fi
   done
   [ "$still" -ge 2 ] || fail "$name: the panel ($1) was still changing after 20 s"
-  convert -size "${panel_w}x$panel_h" -depth 8 "rgb:$after" "$run/$1-panel.png"
-  local border
-  border=$(convert "$run/$1-panel.png" -fill black -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))" \
-    -fill white +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:)
-  [ "$border" -eq 0 ] ||
-    fail "$name: $border pixels around a centred ${w}x$h picture (${k}x at $x,$y) are not black: $run/$1-panel.png"
-  convert "$run/$1-panel.png" -crop "${w}x$h+$x+$y" +repage "$run/$1-picture.png"
-  convert "$run/$1-picture.png" -sample 320x240 "$run/$1.png"
-  convert "$run/$1.png" -sample "${w}x$h" "$run/$1-blocks.png"
-  local differ
-  differ=$(differing_pixels "$run/$1-picture.png" "$run/$1-blocks.png")
-  [ "$differ" = 0 ] ||
+  # In one pass: the pixels that are not black outside the centred picture; the picture taken one
+  # pixel of each k x k block (saved), enlarged again by k, and the pixels where that differs.
+  local counts border differ
+  counts=$(convert -size "${panel_w}x$panel_h" -depth 8 "rgb:$after" \
+    \( +clone -fill black -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))" -fill white +opaque black \
+       -format '%[fx:int(mean*w*h+0.5)] ' -write info: +delete \) \
+    -crop "${w}x$h+$x+$y" +repage \( +clone -sample 320x240 -write "$run/$1.png" -sample "${w}x$h" \) \
+    -compose difference -composite -fill white +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:)
+  read -r border differ <<<"$counts"
+  if [ "$border" != 0 ] || [ "$differ" != 0 ]; then
+    convert -size "${panel_w}x$panel_h" -depth 8 "rgb:$after" "$run/$1-panel.png"
+    [ "$border" = 0 ] ||
+      fail "$name: $border pixels around a centred ${w}x$h picture (${k}x at $x,$y) are not black: $run/$1-panel.png"
     fail "$name: the ${w}x$h picture at $x,$y is not the 320x240 screen in uniform ${k}x$k blocks ($differ pixels differ): $run/$1-panel.png"
+  fi
 }
 
 # Pixels that are not black in a box of a 320 x 240 shot: SHOT X Y WIDTH HEIGHT.
@@ -315,6 +317,9 @@ play_panel() {
   fi
   local leave=no
   [ "$play" = yes ] || leave=yes
+  # Time between taps, for the game to take each press and release (longer under emulation).
+  local step_pause=0.2
+  [ "$debarch" != amd64 ] || step_pause=0.15
   write_control_folder "$data/PortMaster" "$leave" "$loader_root" "$glibc"
   unzip -q "$port_zip" -d "$roms/ports"
   [ -x "$roms/ports/Tangleway.sh" ] && [ -x "$gamedir/tangleway.$arch" ] ||
@@ -457,8 +462,6 @@ $(cat "$run/files-diff")"
   echo "device_test: $name ($arch): ${k}x centred, demo maze of second $match, $what, EXIT after pm_finish; ${seconds} s"
 }
 
-# Time between taps, for the game under emulation to take each press and release.
-step_pause=0.2
 
 without_control_folder
 for device in "${runnable[@]}"; do
