@@ -179,7 +179,8 @@ function menuShown(img) {
 }
 
 // A new tab on the site whose clock reads the fixed second (its milliseconds creep on slowly,
-// so the second never changes), with the console's lines collected in page.lines.
+// so the second never changes), with the console's lines collected in page.lines; before, a
+// function and its arguments, runs in the page before the page's own scripts.
 async function openGame(browser, url, { device, viewport, before } = {}) {
   const page = await browser.newPage();
   if (device) await page.emulate(device);
@@ -188,7 +189,7 @@ async function openGame(browser, url, { device, viewport, before } = {}) {
     const start = performance.now();
     Date.now = () => second * 1000 + Math.floor((performance.now() - start) / 1000);
   }, Second);
-  if (before) await page.evaluateOnNewDocument(before);
+  if (before) await page.evaluateOnNewDocument(...before);
   page.lines = [];
   page.errors = [];
   page.on('console', (message) => page.lines.push(message.text()));
@@ -320,21 +321,24 @@ async function keyboardGame(browser, url, desktop) {
   console.log('web_e2e: menu and FACILE as on the desktop, licences linked, FACILE completed, EXIT and Play again');
 }
 
-// A standard gamepad, plugged in after the page loads (the browser then says so with
-// gamepadconnected, and gamepaddisconnected when it is pulled out), whose buttons and stick the
-// test holds and lets go, or taps: held for a real 40 ms of the page's time, shorter than any
-// pass of the game.
-function fakeGamepads() {
+// A gamepad plugged in after the page loads (the browser then says so with gamepadconnected, and
+// gamepaddisconnected when it is pulled out), as the browser describes it (layout: its id, mapping,
+// number of buttons and its axes at rest), whose buttons and axes the test holds and lets go, or
+// taps: held for a real 40 ms of the page's time, shorter than any pass of the game.
+function fakeGamepads(layout) {
   const pad = {
-    id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 0,
-    axes: [0, 0, 0, 0],
-    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+    id: layout.id, index: 0, connected: true, mapping: layout.mapping, timestamp: 0,
+    axes: layout.axes.slice(),
+    buttons: Array.from({ length: layout.buttons }, () => ({ pressed: false, touched: false, value: 0 })),
   };
   const press = (button, down) => {
     pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
     pad.timestamp = performance.now();
   };
-  const stick = (x, y) => { pad.axes[0] = x; pad.axes[1] = y; pad.timestamp = performance.now(); };
+  const move = (axes) => {
+    for (const [axis, value] of axes) pad.axes[axis] = value;
+    pad.timestamp = performance.now();
+  };
   let plugged = false;
   window.testPad = {
     plug(on) {
@@ -343,16 +347,44 @@ function fakeGamepads() {
     },
     set(button, down) { press(button, down); },
     tap(button, ms = 40) { press(button, true); setTimeout(() => press(button, false), ms); },
-    tapStick(x, y, ms = 40) { stick(x, y); setTimeout(() => stick(0, 0), ms); },
+    // Moves the axes ([axis, value] pairs) and lets them go back to rest.
+    tapAxes(axes, ms = 40) {
+      move(axes);
+      setTimeout(() => move(axes.map(([axis]) => [axis, layout.axes[axis]])), ms);
+    },
   };
   navigator.getGamepads = () => [plugged ? pad : null, null, null, null];
 }
+const StandardPad = { id: 'Test pad (STANDARD GAMEPAD)', mapping: 'standard', buttons: 17, axes: [0, 0, 0, 0] };
 
 const DPad = { Up: 12, Down: 13, Left: 14, Right: 15 };
 const Moves = { Up: [0, -1], Down: [0, 1], Left: [-1, 0], Right: [1, 0] };
 
+// Walks the route (arrow key names) in a maze a tap each square, tap(direction) tapping Up, Down,
+// Left or Right: each tap must move the player one square, and the player must stand after the last.
+async function walkTaps(page, route, tap) {
+  let at = player(await readScreen(page));
+  for (const [step, key] of route.entries()) {
+    const direction = key.replace('Arrow', '');
+    const [dx, dy] = Moves[direction];
+    const next = [at[0] + dx * SquareStep, at[1] + dy * SquareStep];
+    await tap(direction);
+    // The screen is read once the tap is over: a read holds the page's main thread for tens of
+    // milliseconds on a loaded machine, and would hold back the page's reading of the pad, so that
+    // the game saw the tap longer than it was.
+    await sleep(60);
+    await until(page, `tap ${step + 1} (${direction}) moving the player one square`, (i) => {
+      const now = player(i);
+      return now && now.join() === next.join();
+    });
+    at = next;
+    await sleep(40 + 17 * (step % 3));
+  }
+  assert.deepEqual(player(await settled(page)), at, 'the player moved on after the last tap');
+}
+
 async function gamepadGame(browser, url) {
-  const page = await openGame(browser, url, { before: fakeGamepads });
+  const page = await openGame(browser, url, { before: [fakeGamepads, StandardPad] });
   const pad = (code, arg) => page.evaluate(code, arg);
   await pad(() => window.testPad.plug(true));
   const legend = await legendOf(page);
@@ -366,9 +398,9 @@ async function gamepadGame(browser, url) {
     await until(page, `d-pad tap ${tap} on the menu`, (i) => highlighted(i) === tap % 8);
     await sleep(60 + 23 * (tap % 5)); // taps at varied moments of the pass
   }
-  await pad(() => window.testPad.tapStick(0, 1));
+  await pad(() => window.testPad.tapAxes([[1, 1]]));
   await until(page, 'a tap of the stick down on the menu', (i) => highlighted(i) === 1);
-  await pad(() => window.testPad.tapStick(0, -1));
+  await pad(() => window.testPad.tapAxes([[1, -1]]));
   await until(page, 'a tap of the stick up on the menu', (i) => highlighted(i) === 0);
   let img = await settled(page);
   assert.equal(highlighted(img), 0, 'the highlight moved on by itself');
@@ -377,21 +409,9 @@ async function gamepadGame(browser, url) {
 
   // In the maze each tap moves the player one square along the open way to the items.
   img = await settled(page);
-  let at = player(img);
-  const route = (await routeFrom(page, 'items')).slice(0, 8).map((key) => key.replace('Arrow', ''));
+  const route = (await routeFrom(page, 'items')).slice(0, 8);
   assert.ok(route.length > 0, 'no route to walk in FACILE');
-  for (const [step, direction] of route.entries()) {
-    const [dx, dy] = Moves[direction];
-    const next = [at[0] + dx * SquareStep, at[1] + dy * SquareStep];
-    await pad((b) => window.testPad.tap(b), DPad[direction]);
-    await until(page, `tap ${step + 1} (${direction}) moving the player one square`, (i) => {
-      const now = player(i);
-      return now && now.join() === next.join();
-    });
-    at = next;
-    await sleep(40 + 17 * (step % 3));
-  }
-  assert.deepEqual(player(await settled(page)), at, 'the player moved on after the last tap');
+  await walkTaps(page, route, (direction) => pad((b) => window.testPad.tap(b), DPad[direction]));
 
   // A direction held keeps the player going; unplugged mid-move, the player stops and the game
   // plays on.
