@@ -1,7 +1,8 @@
 // The browser build as a player meets it, in headless Chromium: the menu and FACILE's maze for a
 // fixed second against the desktop's frames, FACILE played to the end with keys, the licences the
-// footer links, the menu and a level through an emulated standard gamepad (plugged in late, short
-// taps, unplugged mid-game), the touch controls on an emulated phone (a direction held while B is
+// footer links, keys answered as quickly after mouse movement over the game and keys it does not
+// use, the menu and a level through an emulated standard gamepad (plugged in late, short taps,
+// unplugged mid-game), the touch controls on an emulated phone (a direction held while B is
 // tapped), EXIT with "Play again", the legend of the controls (keys on a desktop, the pad's
 // buttons while one is connected, none beside touch controls), and the screen on desktops and
 // phones at the common pixel densities: every game pixel a whole square of device pixels, as
@@ -321,6 +322,116 @@ async function keyboardGame(browser, url, desktop) {
   console.log('web_e2e: menu and FACILE as on the desktop, licences linked, FACILE completed, EXIT and Play again');
 }
 
+// --- The mouse over the game ---------------------------------------------------------------------
+
+// Two seconds or more of real mouse movement over the game (DevTools mouse moves one after the
+// other along a loop over the canvas), until at least 100 have reached the canvas; returns how
+// many did.
+async function brushMouse(page) {
+  const box = await (await page.$('#canvas')).boundingBox();
+  await page.evaluate(() => {
+    window.mouseMoves = 0;
+    document.getElementById('canvas').addEventListener('mousemove', () => window.mouseMoves++);
+  });
+  const cdp = await page.createCDPSession();
+  const start = Date.now();
+  let arrived = 0;
+  for (let i = 0; Date.now() - start < 2000 || arrived < 100; i++) {
+    assert.ok(Date.now() - start < 20000, `only ${arrived} mouse moves reached the game in 20 s`);
+    const t = i / 20;
+    await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved',
+      x: box.x + box.width * (0.5 + 0.45 * Math.cos(t)), y: box.y + box.height * (0.5 + 0.45 * Math.sin(1.3 * t)) });
+    if (i % 10 === 9) arrived = await page.evaluate(() => window.mouseMoves);
+  }
+  arrived = await page.evaluate(() => window.mouseMoves);
+  await cdp.detach();
+  return arrived;
+}
+
+// Watches the canvas from the page's next keydown on: resolves (page.evaluate(() => keyAnswer))
+// with the milliseconds from that keydown to the first frame in which some pixel of the box x, y,
+// w, h has a colour between low and high (RGB), read every 5 ms; Infinity after 5 s.
+async function watchKeyAnswer(page, [x, y, w, h], low, high) {
+  await page.evaluate((x, y, w, h, low, high) => {
+    const context = document.getElementById('canvas').getContext('2d');
+    const shown = () => {
+      const data = context.getImageData(x, y, w, h).data;
+      for (let i = 0; i < data.length; i += 4) {
+        if ([0, 1, 2].every((c) => data[i + c] >= low[c] && data[i + c] <= high[c])) return true;
+      }
+      return false;
+    };
+    window.keyAnswer = new Promise((resolve) => {
+      window.addEventListener('keydown', (event) => {
+        const pressed = event.timeStamp;
+        const look = () => {
+          if (shown()) resolve(performance.now() - pressed);
+          else if (performance.now() - pressed > 5000) resolve(Infinity);
+          else setTimeout(look, 5);
+        };
+        look();
+      }, { capture: true, once: true });
+    });
+  }, x, y, w, h, low, high);
+}
+const Gold = [[101, 71, 0], [255, 255, 39]]; // a highlighted menu label
+const Red = [[255, 0, 0], [255, 0, 0]]; // the player's square
+
+// The game answers its keys as quickly after the mouse has crossed it, or keys it does not use
+// were typed, as before: the menu's highlight moves within 0.3 s of a Down pressed after two
+// seconds of mouse movement over the game, and again after 40 such keys; in FACILE an arrow held
+// through the movement is let go of when it is released (the marker stands), and a tap back moves
+// the marker one square within 0.3 s and no further.
+async function strayInputGame(browser, url) {
+  const page = await openGame(browser, url);
+  assert.equal(highlighted(await settled(page)), 0, 'the menu does not start on FACILE');
+  let moves = 0;
+  const stray = [
+    ['mouse moves', async () => `${moves = await brushMouse(page)} mouse moves`],
+    ['unused keys', async () => {
+      const typed = 'qwertyuiopasdfghjklx1234567890cvnm,./;[]';
+      for (const key of typed) await page.keyboard.press(key);
+      return `${typed.length} keys the game does not use`;
+    }],
+  ];
+  const menuMs = [];
+  for (const [entry, [what, disturb]] of stray.entries()) {
+    const after = await disturb();
+    await watchKeyAnswer(page, [130, EntryRows[entry + 1], 50, 8], ...Gold);
+    await keys(page, ['ArrowDown']);
+    const ms = await page.evaluate(() => window.keyAnswer);
+    assert.ok(ms <= 300, `after ${after} over the menu, Down moved the highlight after ${ms} ms`);
+    assert.equal(highlighted(await settled(page)), entry + 1, `after ${what}, one tap of Down did not move the highlight one entry`);
+    menuMs.push(`${Math.round(ms)} ms after ${after}`);
+  }
+
+  await keys(page, ['ArrowUp', 'ArrowUp'], 300);
+  await until(page, 'FACILE highlighted again', (i) => highlighted(i) === 0);
+  await keys(page, ['z']);
+  await until(page, "FACILE's maze", (i) => levelOf(i) === 0);
+  const start = player(await settled(page));
+  const [direction] = await routeFrom(page, 'items');
+  await page.keyboard.down(direction);
+  await until(page, `the marker moving with ${direction} held`, (i) => { const p = player(i); return p && p.join() !== start.join(); });
+  moves = await brushMouse(page);
+  await page.keyboard.up(direction);
+  const released = player(await settled(page));
+  await sleep(500);
+  assert.deepEqual(player(await readScreen(page)), released, `the marker kept moving after ${direction} was released`);
+  const back = { ArrowUp: 'ArrowDown', ArrowDown: 'ArrowUp', ArrowLeft: 'ArrowRight', ArrowRight: 'ArrowLeft' }[direction];
+  const [dx, dy] = Moves[back.replace('Arrow', '')];
+  const next = [released[0] + dx * SquareStep, released[1] + dy * SquareStep];
+  await watchKeyAnswer(page, [...next, 1, 1], ...Red);
+  await keys(page, [back]);
+  const mazeMs = await page.evaluate(() => window.keyAnswer);
+  assert.ok(mazeMs <= 300, `after ${direction} held through ${moves} mouse moves and released, ${back} moved the marker after ${mazeMs} ms`);
+  assert.deepEqual(player(await settled(page)), next, `a tap of ${back} did not move the marker one square`);
+  assert.deepEqual(page.errors, [], 'errors in the page');
+  await page.close();
+  console.log(`web_e2e: stray input: Down on the menu ${menuMs.join(', ')}; ` +
+    `in FACILE ${direction} held through ${moves} mouse moves stopped on release, ${back} ${Math.round(mazeMs)} ms later`);
+}
+
 // A gamepad plugged in after the page loads (the browser then says so with gamepadconnected, and
 // gamepaddisconnected when it is pulled out), as the browser describes it (layout: its id, mapping,
 // number of buttons and its axes at rest), whose buttons and axes the test holds and lets go, or
@@ -607,6 +718,7 @@ async function crispScreens(browser, url, desktop) {
   const browser = await launch();
   try {
     await keyboardGame(browser, server.url, desktop);
+    await strayInputGame(browser, server.url);
     await gamepadGame(browser, server.url);
     await touchGame(browser, server.url);
     await crispScreens(browser, server.url, desktop);
