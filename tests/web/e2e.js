@@ -2,11 +2,12 @@
 // fixed second against the desktop's frames, FACILE played to the end with keys, the licences the
 // footer links, keys answered as quickly after mouse movement over the game and keys it does not
 // use, the menu and a level through an emulated standard gamepad (plugged in late, short taps,
-// unplugged mid-game), the touch controls on an emulated phone (a direction held while B is
-// tapped), EXIT with "Play again", the legend of the controls (keys on a desktop, the pad's
-// buttons while one is connected, none beside touch controls), and the screen on desktops and
-// phones at the common pixel densities: every game pixel a whole square of device pixels, as
-// large as fits, the legend clear of it.
+// unplugged mid-game) and through pads without the standard mapping, the touch controls on an
+// emulated phone (a direction held while B is tapped), EXIT with "Play again", the legend of the
+// controls (keys on a desktop, the pad's buttons while one is connected, how a pad without the
+// standard mapping is read, none beside touch controls), and the screen on desktops and phones at
+// the common pixel densities: every game pixel a whole square of device pixels, as large as fits,
+// the legend clear of it.
 // Usage: node e2e.js SITE_FOLDER path/to/desktop_frames path/to/maze_route
 'use strict';
 const assert = require('assert/strict');
@@ -244,6 +245,7 @@ function expectLegendBeside(what, legend) {
 // The keys a player needs, as the legend must name them on a device without touch controls.
 const LegendKeys = [/←↑→↓ move/, /Z, B or Space is B/, /Enter is START/, /Esc or Backspace is SELECT/, /Fullscreen below/];
 const LegendPad = /Gamepad: D-pad or stick move.*A or B is B, Start is START, Back is SELECT/;
+const LegendPlainPad = /Gamepad without a standard mapping, read plainly: stick or hat move.*button 1 or 2 is B, 10 is START, 9 is SELECT/;
 
 // The footer, shown once the game runs, links the game's licence (the repository's LICENSE), the
 // font's and emscripten's (the copyright file of the emscripten that built the site), and every
@@ -458,6 +460,7 @@ function fakeGamepads(layout) {
     },
     set(button, down) { press(button, down); },
     tap(button, ms = 40) { press(button, true); setTimeout(() => press(button, false), ms); },
+    setAxis(axis, value) { move([[axis, value]]); },
     // Moves the axes ([axis, value] pairs) and lets them go back to rest.
     tapAxes(axes, ms = 40) {
       move(axes);
@@ -500,6 +503,7 @@ async function gamepadGame(browser, url) {
   await pad(() => window.testPad.plug(true));
   const legend = await legendOf(page);
   assert.match(legend.text, LegendPad, `the legend does not give the gamepad's buttons: ${legend.text}`);
+  assert.doesNotMatch(legend.text, LegendPlainPad, `the legend reads a standard gamepad plainly: ${legend.text}`);
   expectLegendBeside('legend with a gamepad', legend);
 
   // Every tap of 40 ms moves the highlight one entry, however the tap falls in the menu's 125 ms
@@ -554,6 +558,81 @@ async function gamepadGame(browser, url) {
   assert.deepEqual(page.errors, [], 'errors in the page');
   await page.close();
   console.log('web_e2e: a gamepad plugged in late: 16 of 16 taps of 40 ms moved the menu, each maze tap one square, unplugging let go');
+}
+
+// Gamepads the browser reports without the standard mapping, as many generic USB pads are, read
+// plainly: the stick (axes 0 and 1) and a hat move, buttons 0 or 1 are B, 8 SELECT, 9 START. Each
+// fake pad has axes resting away from the centre, which must hold nothing: the hat as Chromium
+// gives it on Linux (its own two axes, last, resting at 0 and exactly -1 or 1 when pressed) after a
+// trigger resting at -1; a Linux pad without a hat whose last axis is a trigger, pulled and let go;
+// and the hat as Chromium gives it on Windows and macOS (one axis, above 1 at rest, -1 up,
+// stepping by 2/7 clockwise).
+const PlainPads = [
+  { what: 'a hat on Linux', b: 0, end: 'START',
+    axes: [0, 0, -1, 0, 0, 0, 0], // x, y, a trigger, the right stick's x and y, the hat's x and y
+    move: { Up: [[6, -1]], Down: [[6, 1]], Left: [[5, -1]], Right: [[5, 1]] } },
+  { what: 'triggers and no hat on Linux', b: 1, end: 'SELECT',
+    axes: [0, 0, -1, 0, 0, -1], // x, y, left trigger, the right stick's x and y, right trigger
+    pull: [5, [-0.6, 0, 0.5, 1, 0.2, -1]],
+    move: { Up: [[1, -1]], Down: [[1, 1]], Left: [[0, -1]], Right: [[0, 1]] } },
+  { what: 'a hat on Windows and macOS', b: 1, end: 'SELECT',
+    axes: [0, 0, 0, 0, 0, 0, 0, 0, 0, 9 / 7],
+    move: { Up: [[9, -1]], Right: [[9, -3 / 7]], Down: [[9, 1 / 7]], Left: [[9, 5 / 7]] } },
+];
+
+async function plainGamepadGames(browser, url) {
+  for (const plain of PlainPads) {
+    const what = `a pad without the standard mapping, ${plain.what}`;
+    const layout = { id: 'USB Gamepad (Vendor: 0079 Product: 0006)', mapping: '', buttons: 12, axes: plain.axes };
+    const page = await openGame(browser, url, { before: [fakeGamepads, layout] });
+    const pad = (code, arg) => page.evaluate(code, arg);
+    const move = (direction) => pad((axes) => window.testPad.tapAxes(axes), plain.move[direction]);
+    await pad(() => window.testPad.plug(true));
+    const legend = await legendOf(page);
+    assert.ok(legend.shown, `${what}: no legend`);
+    assert.match(legend.text, LegendPlainPad, `${what}: the legend does not say how the pad is read: ${legend.text}`);
+    assert.doesNotMatch(legend.text, LegendPad, `${what}: the legend gives a standard gamepad's buttons: ${legend.text}`);
+    expectLegendBeside(`${what}: legend`, legend);
+    if (plain.pull) {
+      await pad(([axis, values]) => new Promise((done) => {
+        values.forEach((value, i) => setTimeout(() => window.testPad.setAxis(axis, value), 30 * i));
+        setTimeout(done, 30 * values.length);
+      }), plain.pull);
+    }
+    assert.equal(highlighted(await settled(page)), 0, `${what}: the pad at rest moved the highlight`);
+
+    // Hat (or stick) and stick move the highlight; B chooses FACILE.
+    const menuSteps = [['down', () => move('Down'), 1], ['the stick down', () => pad(() => window.testPad.tapAxes([[1, 1]])), 2],
+      ['up', () => move('Up'), 1], ['up', () => move('Up'), 0]];
+    for (const [step, tap, entry] of menuSteps) {
+      await tap();
+      await until(page, `${what}: ${step} on the menu`, (i) => highlighted(i) === entry);
+      await sleep(60);
+    }
+    await pad((b) => window.testPad.tap(b), plain.b);
+    await until(page, `${what}: FACILE from button ${plain.b}`, (i) => levelOf(i) === 0);
+    await settled(page);
+
+    if (plain.end === 'START') {
+      // FACILE to the end; START (9) back to the menu.
+      await walkTaps(page, await routeFrom(page, 'items'), move);
+      await walkTaps(page, await routeFrom(page, 'exit'), move);
+      await until(page, `${what}: the completion line`, (i) => textBoxes(i, 222, 240).some((b) => b.x0 >= 69 && b.x0 <= 72));
+      await pad(() => window.testPad.tap(9));
+    } else {
+      // A few squares; SELECT (8) abandons the maze.
+      await walkTaps(page, (await routeFrom(page, 'items')).slice(0, 6), move);
+      await pad(() => window.testPad.tap(8));
+    }
+    await until(page, `${what}: the menu after ${plain.end}`, (i) => menuShown(i) && highlighted(i) === 0);
+    await pad(() => window.testPad.plug(false));
+    await page.waitForFunction(() => !/Gamepad/.test(document.getElementById('legend').innerText), { timeout: 2000 })
+      .catch(() => assert.fail(`${what}: the legend still names the pad once it is gone`));
+    assert.deepEqual(page.errors, [], `${what}: errors in the page`);
+    await page.close();
+    console.log(`web_e2e: ${what}: named in the legend, nothing held at rest, moved the menu, button ${plain.b} chose FACILE, ` +
+      `${plain.end === 'START' ? 'walked it to the end, START' : 'walked, SELECT'} back to the menu`);
+  }
 }
 
 async function touchGame(browser, url) {
@@ -720,6 +799,7 @@ async function crispScreens(browser, url, desktop) {
     await keyboardGame(browser, server.url, desktop);
     await strayInputGame(browser, server.url);
     await gamepadGame(browser, server.url);
+    await plainGamepadGames(browser, server.url);
     await touchGame(browser, server.url);
     await crispScreens(browser, server.url, desktop);
   } finally {
