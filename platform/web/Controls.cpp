@@ -4,7 +4,11 @@
 #include "platform/web/PageBridge.h"
 
 // In a browser the keys are the desktop's; gamepads and the touch controls are read by the page,
-// which queues their presses and releases as the handheld's buttons.
+// which queues their presses and releases as the handheld's buttons. The screens take one event
+// a pass (125 ms on the menu), so only the events they act on reach them: the page's buttons,
+// mapped keys and quit. Everything else SDL queues (the mouse over the canvas, focus and
+// visibility changes, keys the game does not use, SDL's own joystick events, whose numbering is
+// the browser's and which see only the gamepads present at start-up) is dropped here.
 
 namespace {
 
@@ -18,22 +22,6 @@ bool TakePageButton(SDL_Event* event)
     return true;
 }
 
-// SDL's own gamepad events: its numbering is the browser's, not the handheld's, and it only sees
-// the gamepads present at start-up, so the page's reading replaces them.
-bool IsSdlJoystickEvent(const SDL_Event& event)
-{
-    switch (event.type) {
-    case SDL_JOYAXISMOTION:
-    case SDL_JOYBALLMOTION:
-    case SDL_JOYHATMOTION:
-    case SDL_JOYBUTTONDOWN:
-    case SDL_JOYBUTTONUP:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 int PollControlEvent(SDL_Event* event)
@@ -41,10 +29,8 @@ int PollControlEvent(SDL_Event* event)
     if (TakePageButton(event))
         return 1;
     while (SDL_PollEvent(event)) {
-        if (IsSdlJoystickEvent(*event))
-            continue;
-        TranslateKeyEvent(event);
-        return 1;
+        if (event->type == SDL_QUIT || TranslateKeyEvent(event))
+            return 1;
     }
     return 0;
 }

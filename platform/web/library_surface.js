@@ -133,11 +133,12 @@ mergeInto(LibraryManager.library, {
   },
 
   // Emscripten's video mode, with the screen's pixels in memory: cleared to opaque black, shown on
-  // the canvas at each SDL_Flip.
-  SDL_SetVideoMode__deps: ['$Pixels', 'tangleway_canvas_set_video_mode'],
+  // the canvas at each SDL_Flip. SDL does not listen to the pointer over the canvas.
+  SDL_SetVideoMode__deps: ['$Pixels', '$PagePointer', 'tangleway_canvas_set_video_mode'],
   SDL_SetVideoMode__sig: 'iiiii',
   SDL_SetVideoMode: function(width, height, depth, flags) {
     var surf = _tangleway_canvas_set_video_mode(width, height, depth, flags);
+    PagePointer.ignore(); // no mouse or touch events in SDL's queue (library_page.js)
     var screen = surf && SDL.surfaces[surf];
     if (!screen || !screen.ctx || SDL.GL) return surf;
     var count = screen.width * screen.height;

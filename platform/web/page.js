@@ -81,13 +81,17 @@
     legend.style.top = clamp(at.top - area.top, area.height - place.height) + 'px';
     legend.style.visibility = 'visible';
   }
-  // The gamepad's lines while one is connected.
-  function showPadLegend(connected) {
-    var changed = false;
-    legend.querySelectorAll('.pad').forEach(function (line) {
-      if (line.hidden === connected) { line.hidden = !connected; changed = true; }
+  // The gamepads' lines while one is connected: the standard pad's buttons, and how a pad without
+  // the standard mapping is read (kinds: which are connected, { standard, plain }).
+  var padLines = { standard: legend.querySelectorAll('.pad'), plain: legend.querySelectorAll('.plain-pad') };
+  var padsNamed = { standard: false, plain: false };
+  function showPadLegend(kinds) {
+    if (kinds.standard === padsNamed.standard && kinds.plain === padsNamed.plain) return;
+    ['standard', 'plain'].forEach(function (kind) {
+      padsNamed[kind] = kinds[kind];
+      padLines[kind].forEach(function (line) { line.hidden = !kinds[kind]; });
     });
-    if (changed && legendWanted) fit();
+    if (legendWanted) fit();
   }
 
   // The observer makes the first fit, before the first paint (no layout forced here), and every
@@ -150,35 +154,94 @@
     });
   }
 
-  // Standard-mapping gamepads: d-pad (12-15) or left stick as the directions, 0 and 1 as B,
-  // 9 as START, 8 as SELECT. A gamepad that is gone holds nothing any more. Returns whether any
-  // gamepad is connected.
+  // What a gamepad holds, as the handheld's buttons: the directions of its stick and more, and its
+  // buttons 0 and 1 as B, 9 as START, 8 as SELECT, which are the standard mapping's A, B, Start and
+  // Back/Select, and on most pads without it the buttons printed 1, 2, 10 and 9.
+  function padButtons(pad, directions) {
+    var buttons = [];
+    var add = function (button) { if (buttons.indexOf(button) < 0) buttons.push(button); };
+    var down = function (n) { return !!(pad.buttons[n] && pad.buttons[n].pressed); };
+    stickButtons(pad.axes[0] || 0, pad.axes[1] || 0).forEach(add);
+    directions(pad, down).forEach(add);
+    if (down(0) || down(1)) add(Buttons.b);
+    if (down(9)) add(Buttons.start);
+    if (down(8)) add(Buttons.select);
+    return buttons;
+  }
+
+  // A stick (axes 0 and 1, or a d-pad some pads report as axes) as directions: past half way from
+  // the centre.
+  function stickButtons(x, y) {
+    var buttons = [];
+    if (y < -0.5) buttons.push(Buttons.up);
+    if (y > 0.5) buttons.push(Buttons.down);
+    if (x < -0.5) buttons.push(Buttons.left);
+    if (x > 0.5) buttons.push(Buttons.right);
+    return buttons;
+  }
+
+  // The standard mapping's d-pad, buttons 12 to 15.
+  function standardDpad(pad, down) {
+    return [[12, Buttons.up], [13, Buttons.down], [14, Buttons.left], [15, Buttons.right]]
+      .filter(function (pair) { return down(pair[0]); })
+      .map(function (pair) { return pair[1]; });
+  }
+
+  // Gamepads without the standard mapping (mapping ''), as many generic USB pads are reported, are
+  // read plainly: the buttons and the stick as above, and a hat switch. For such pads Chromium
+  // passes on what the system reports, and a hat arrives in one of two ways:
+  // - on Linux (the joystick device), as two axes of their own that rest at exactly 0 and jump to
+  //   exactly -1 or 1, numbered after every stick and trigger axis (the kernel numbers a pad's
+  //   axes in the order of their event codes, and the hat's come after those): the pad's last two
+  //   axes are read as the hat's x and y as long as each has rested at 0 and shown nothing but
+  //   -1, 0 and 1 since it was plugged in. A stick or trigger shows values in between as soon as
+  //   it moves, and a trigger rests at -1, so neither is taken for a hat;
+  // - on Windows and macOS (HID), as one axis (placed by its usage, at index 9) that reads -1 for
+  //   up and steps by 2/7 clockwise (right -3/7, down 1/7, left 5/7) to 1 for up and left, and
+  //   more than 1 when let go: an axis seen reading more than 1, which no stick or trigger does,
+  //   is read that way from then on, each value as the nearest of the eight steps.
+  var Clockwise = [[Buttons.up], [Buttons.up, Buttons.right], [Buttons.right], [Buttons.down, Buttons.right],
+    [Buttons.down], [Buttons.down, Buttons.left], [Buttons.left], [Buttons.up, Buttons.left]];
+  var plainAxes = {};   // pad index -> { id, axes: for each axis what it has shown, { rested, other, beyond } }
+  function plainHat(pad) {
+    var axes = pad.axes;
+    if (!plainAxes[pad.index] || plainAxes[pad.index].id !== pad.id) plainAxes[pad.index] = { id: pad.id, axes: [] };
+    var seen = plainAxes[pad.index].axes;
+    var buttons = [];
+    for (var i = 2; i < axes.length; i++) {
+      var value = axes[i];
+      var shown = seen[i] = seen[i] || { rested: false, other: false, beyond: false };
+      if (value === 0) shown.rested = true;
+      else if (value !== -1 && value !== 1) shown.other = true;
+      if (value > 1) shown.beyond = true;
+      if (shown.beyond && value >= -1 && value <= 1) buttons.push.apply(buttons, Clockwise[Math.round((value + 1) * 3.5)]);
+    }
+    var pair = function (n) { return axes.length >= 4 && seen[n].rested && !seen[n].other ? axes[n] : 0; };
+    return buttons.concat(stickButtons(pair(axes.length - 2), pair(axes.length - 1)));
+  }
+
+  // Reads every gamepad into what it holds; a gamepad that is gone holds nothing any more. Returns
+  // which kinds are connected: { standard, plain }.
   function readGamepads() {
     var pads = navigator.getGamepads ? navigator.getGamepads() : [];
     var seen = {};
-    var connected = false;
+    var kinds = { standard: false, plain: false };
     for (var i = 0; i < pads.length; i++) {
       var pad = pads[i];
       if (!pad || pad.connected === false) continue;
-      connected = true;
-      if (pad.mapping !== 'standard') continue;
-      var down = function (n) { return !!(pad.buttons[n] && pad.buttons[n].pressed); };
-      var x = pad.axes[0] || 0, y = pad.axes[1] || 0;
-      var buttons = [];
-      if (down(12) || y < -0.5) buttons.push(Buttons.up);
-      if (down(13) || y > 0.5) buttons.push(Buttons.down);
-      if (down(14) || x < -0.5) buttons.push(Buttons.left);
-      if (down(15) || x > 0.5) buttons.push(Buttons.right);
-      if (down(0) || down(1)) buttons.push(Buttons.b);
-      if (down(9)) buttons.push(Buttons.start);
-      if (down(8)) buttons.push(Buttons.select);
+      var standard = pad.mapping === 'standard';
+      if (standard) kinds.standard = true;
+      else kinds.plain = true;
       seen['pad' + pad.index] = true;
-      held['pad' + pad.index] = buttons;
+      held['pad' + pad.index] = padButtons(pad, standard ? standardDpad : plainHat);
     }
     Object.keys(held).forEach(function (source) {
-      if (source.indexOf('pad') === 0 && !seen[source]) delete held[source];
+      if (source.indexOf('pad') === 0 && !seen[source]) {
+        delete held[source];
+        delete plainAxes[source.slice(3)];
+      }
     });
-    return connected;
+    return kinds;
   }
 
   // The gamepads are read every 8 ms while one is connected, whether or not the game is waiting
@@ -192,19 +255,20 @@
   function startPolling() {
     if (!poller && !ended) {
       poller = setInterval(pollGamepads, ReadEvery);
-      showPadLegend(true);
+      pollGamepads(); // the legend names the pad at once
     }
   }
   function stopPolling() {
     clearInterval(poller);
     poller = 0;
-    showPadLegend(false);
+    showPadLegend({ standard: false, plain: false });
   }
   function pollGamepads() {
     if (ended) return stopPolling();
-    var connected = readGamepads();
+    var kinds = readGamepads();
     settle(); // also lets go of what a gamepad that is gone held
-    if (!connected) stopPolling();
+    showPadLegend(kinds);
+    if (!kinds.standard && !kinds.plain) stopPolling();
   }
   // Browsers report a gamepad once it is used; one reported already (as some do for a gamepad
   // in use before the page was loaded again) is read from the game's first wait on.

@@ -1,11 +1,13 @@
 // The browser build as a player meets it, in headless Chromium: the menu and FACILE's maze for a
 // fixed second against the desktop's frames, FACILE played to the end with keys, the licences the
-// footer links, the menu and a level through an emulated standard gamepad (plugged in late, short
-// taps, unplugged mid-game), the touch controls on an emulated phone (a direction held while B is
-// tapped), EXIT with "Play again", the legend of the controls (keys on a desktop, the pad's
-// buttons while one is connected, none beside touch controls), and the screen on desktops and
-// phones at the common pixel densities: every game pixel a whole square of device pixels, as
-// large as fits, the legend clear of it.
+// footer links, keys answered as quickly after mouse movement over the game and keys it does not
+// use, the menu and a level through an emulated standard gamepad (plugged in late, short taps,
+// unplugged mid-game) and through pads without the standard mapping, the touch controls on an
+// emulated phone (a direction held while B is tapped), EXIT with "Play again", the legend of the
+// controls (keys on a desktop, the pad's buttons while one is connected, how a pad without the
+// standard mapping is read, none beside touch controls), and the screen on desktops and phones at
+// the common pixel densities: every game pixel a whole square of device pixels, as large as fits,
+// the legend clear of it.
 // Usage: node e2e.js SITE_FOLDER path/to/desktop_frames path/to/maze_route
 'use strict';
 const assert = require('assert/strict');
@@ -179,7 +181,8 @@ function menuShown(img) {
 }
 
 // A new tab on the site whose clock reads the fixed second (its milliseconds creep on slowly,
-// so the second never changes), with the console's lines collected in page.lines.
+// so the second never changes), with the console's lines collected in page.lines; before, a
+// function and its arguments, runs in the page before the page's own scripts.
 async function openGame(browser, url, { device, viewport, before } = {}) {
   const page = await browser.newPage();
   if (device) await page.emulate(device);
@@ -188,7 +191,7 @@ async function openGame(browser, url, { device, viewport, before } = {}) {
     const start = performance.now();
     Date.now = () => second * 1000 + Math.floor((performance.now() - start) / 1000);
   }, Second);
-  if (before) await page.evaluateOnNewDocument(before);
+  if (before) await page.evaluateOnNewDocument(...before);
   page.lines = [];
   page.errors = [];
   page.on('console', (message) => page.lines.push(message.text()));
@@ -242,6 +245,7 @@ function expectLegendBeside(what, legend) {
 // The keys a player needs, as the legend must name them on a device without touch controls.
 const LegendKeys = [/←↑→↓ move/, /Z, B or Space is B/, /Enter is START/, /Esc or Backspace is SELECT/, /Fullscreen below/];
 const LegendPad = /Gamepad: D-pad or stick move.*A or B is B, Start is START, Back is SELECT/;
+const LegendPlainPad = /Gamepad without a standard mapping, read plainly: stick or hat move.*button 1 or 2 is B, 10 is START, 9 is SELECT/;
 
 // The footer, shown once the game runs, links the game's licence (the repository's LICENSE), the
 // font's and emscripten's (the copyright file of the emscripten that built the site), and every
@@ -320,21 +324,134 @@ async function keyboardGame(browser, url, desktop) {
   console.log('web_e2e: menu and FACILE as on the desktop, licences linked, FACILE completed, EXIT and Play again');
 }
 
-// A standard gamepad, plugged in after the page loads (the browser then says so with
-// gamepadconnected, and gamepaddisconnected when it is pulled out), whose buttons and stick the
-// test holds and lets go, or taps: held for a real 40 ms of the page's time, shorter than any
-// pass of the game.
-function fakeGamepads() {
+// --- The mouse over the game ---------------------------------------------------------------------
+
+// Two seconds or more of real mouse movement over the game (DevTools mouse moves one after the
+// other along a loop over the canvas), until at least 100 have reached the canvas; returns how
+// many did.
+async function brushMouse(page) {
+  const box = await (await page.$('#canvas')).boundingBox();
+  await page.evaluate(() => {
+    window.mouseMoves = 0;
+    document.getElementById('canvas').addEventListener('mousemove', () => window.mouseMoves++);
+  });
+  const cdp = await page.createCDPSession();
+  const start = Date.now();
+  let arrived = 0;
+  for (let i = 0; Date.now() - start < 2000 || arrived < 100; i++) {
+    assert.ok(Date.now() - start < 20000, `only ${arrived} mouse moves reached the game in 20 s`);
+    const t = i / 20;
+    await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved',
+      x: box.x + box.width * (0.5 + 0.45 * Math.cos(t)), y: box.y + box.height * (0.5 + 0.45 * Math.sin(1.3 * t)) });
+    if (i % 10 === 9) arrived = await page.evaluate(() => window.mouseMoves);
+  }
+  arrived = await page.evaluate(() => window.mouseMoves);
+  await cdp.detach();
+  return arrived;
+}
+
+// Watches the canvas from the page's next keydown on: resolves (page.evaluate(() => keyAnswer))
+// with the milliseconds from that keydown to the first frame in which some pixel of the box x, y,
+// w, h has a colour between low and high (RGB), read every 5 ms; Infinity after 5 s.
+async function watchKeyAnswer(page, [x, y, w, h], low, high) {
+  await page.evaluate((x, y, w, h, low, high) => {
+    const context = document.getElementById('canvas').getContext('2d');
+    const shown = () => {
+      const data = context.getImageData(x, y, w, h).data;
+      for (let i = 0; i < data.length; i += 4) {
+        if ([0, 1, 2].every((c) => data[i + c] >= low[c] && data[i + c] <= high[c])) return true;
+      }
+      return false;
+    };
+    window.keyAnswer = new Promise((resolve) => {
+      window.addEventListener('keydown', (event) => {
+        const pressed = event.timeStamp;
+        const look = () => {
+          if (shown()) resolve(performance.now() - pressed);
+          else if (performance.now() - pressed > 5000) resolve(Infinity);
+          else setTimeout(look, 5);
+        };
+        look();
+      }, { capture: true, once: true });
+    });
+  }, x, y, w, h, low, high);
+}
+const Gold = [[101, 71, 0], [255, 255, 39]]; // a highlighted menu label
+const Red = [[255, 0, 0], [255, 0, 0]]; // the player's square
+
+// The game answers its keys as quickly after the mouse has crossed it, or keys it does not use
+// were typed, as before: the menu's highlight moves within 0.3 s of a Down pressed after two
+// seconds of mouse movement over the game, and again after 40 such keys; in FACILE an arrow held
+// through the movement is let go of when it is released (the marker stands), and a tap back moves
+// the marker one square within 0.3 s and no further.
+async function strayInputGame(browser, url) {
+  const page = await openGame(browser, url);
+  assert.equal(highlighted(await settled(page)), 0, 'the menu does not start on FACILE');
+  let moves = 0;
+  const stray = [
+    ['mouse moves', async () => `${moves = await brushMouse(page)} mouse moves`],
+    ['unused keys', async () => {
+      const typed = 'qwertyuiopasdfghjklx1234567890cvnm,./;[]';
+      for (const key of typed) await page.keyboard.press(key);
+      return `${typed.length} keys the game does not use`;
+    }],
+  ];
+  const menuMs = [];
+  for (const [entry, [what, disturb]] of stray.entries()) {
+    const after = await disturb();
+    await watchKeyAnswer(page, [130, EntryRows[entry + 1], 50, 8], ...Gold);
+    await keys(page, ['ArrowDown']);
+    const ms = await page.evaluate(() => window.keyAnswer);
+    assert.ok(ms <= 300, `after ${after} over the menu, Down moved the highlight after ${ms} ms`);
+    assert.equal(highlighted(await settled(page)), entry + 1, `after ${what}, one tap of Down did not move the highlight one entry`);
+    menuMs.push(`${Math.round(ms)} ms after ${after}`);
+  }
+
+  await keys(page, ['ArrowUp', 'ArrowUp'], 300);
+  await until(page, 'FACILE highlighted again', (i) => highlighted(i) === 0);
+  await keys(page, ['z']);
+  await until(page, "FACILE's maze", (i) => levelOf(i) === 0);
+  const start = player(await settled(page));
+  const [direction] = await routeFrom(page, 'items');
+  await page.keyboard.down(direction);
+  await until(page, `the marker moving with ${direction} held`, (i) => { const p = player(i); return p && p.join() !== start.join(); });
+  moves = await brushMouse(page);
+  await page.keyboard.up(direction);
+  const released = player(await settled(page));
+  await sleep(500);
+  assert.deepEqual(player(await readScreen(page)), released, `the marker kept moving after ${direction} was released`);
+  const back = { ArrowUp: 'ArrowDown', ArrowDown: 'ArrowUp', ArrowLeft: 'ArrowRight', ArrowRight: 'ArrowLeft' }[direction];
+  const [dx, dy] = Moves[back.replace('Arrow', '')];
+  const next = [released[0] + dx * SquareStep, released[1] + dy * SquareStep];
+  await watchKeyAnswer(page, [...next, 1, 1], ...Red);
+  await keys(page, [back]);
+  const mazeMs = await page.evaluate(() => window.keyAnswer);
+  assert.ok(mazeMs <= 300, `after ${direction} held through ${moves} mouse moves and released, ${back} moved the marker after ${mazeMs} ms`);
+  assert.deepEqual(player(await settled(page)), next, `a tap of ${back} did not move the marker one square`);
+  assert.deepEqual(page.errors, [], 'errors in the page');
+  await page.close();
+  console.log(`web_e2e: stray input: Down on the menu ${menuMs.join(', ')}; ` +
+    `in FACILE ${direction} held through ${moves} mouse moves stopped on release, ${back} ${Math.round(mazeMs)} ms later`);
+}
+
+// A gamepad plugged in after the page loads (the browser then says so with gamepadconnected, and
+// gamepaddisconnected when it is pulled out), as the browser describes it (layout: its id, mapping,
+// number of buttons and its axes at rest), whose buttons and axes the test holds and lets go, or
+// taps: held for a real 40 ms of the page's time, shorter than any pass of the game.
+function fakeGamepads(layout) {
   const pad = {
-    id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 0,
-    axes: [0, 0, 0, 0],
-    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+    id: layout.id, index: 0, connected: true, mapping: layout.mapping, timestamp: 0,
+    axes: layout.axes.slice(),
+    buttons: Array.from({ length: layout.buttons }, () => ({ pressed: false, touched: false, value: 0 })),
   };
   const press = (button, down) => {
     pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
     pad.timestamp = performance.now();
   };
-  const stick = (x, y) => { pad.axes[0] = x; pad.axes[1] = y; pad.timestamp = performance.now(); };
+  const move = (axes) => {
+    for (const [axis, value] of axes) pad.axes[axis] = value;
+    pad.timestamp = performance.now();
+  };
   let plugged = false;
   window.testPad = {
     plug(on) {
@@ -343,20 +460,50 @@ function fakeGamepads() {
     },
     set(button, down) { press(button, down); },
     tap(button, ms = 40) { press(button, true); setTimeout(() => press(button, false), ms); },
-    tapStick(x, y, ms = 40) { stick(x, y); setTimeout(() => stick(0, 0), ms); },
+    setAxis(axis, value) { move([[axis, value]]); },
+    // Moves the axes ([axis, value] pairs) and lets them go back to rest.
+    tapAxes(axes, ms = 40) {
+      move(axes);
+      setTimeout(() => move(axes.map(([axis]) => [axis, layout.axes[axis]])), ms);
+    },
   };
   navigator.getGamepads = () => [plugged ? pad : null, null, null, null];
 }
+const StandardPad = { id: 'Test pad (STANDARD GAMEPAD)', mapping: 'standard', buttons: 17, axes: [0, 0, 0, 0] };
 
 const DPad = { Up: 12, Down: 13, Left: 14, Right: 15 };
 const Moves = { Up: [0, -1], Down: [0, 1], Left: [-1, 0], Right: [1, 0] };
 
+// Walks the route (arrow key names) in a maze a tap each square, tap(direction) tapping Up, Down,
+// Left or Right: each tap must move the player one square, and the player must stand after the last.
+async function walkTaps(page, route, tap) {
+  let at = player(await readScreen(page));
+  for (const [step, key] of route.entries()) {
+    const direction = key.replace('Arrow', '');
+    const [dx, dy] = Moves[direction];
+    const next = [at[0] + dx * SquareStep, at[1] + dy * SquareStep];
+    await tap(direction);
+    // The screen is read once the tap is over: a read holds the page's main thread for tens of
+    // milliseconds on a loaded machine, and would hold back the page's reading of the pad, so that
+    // the game saw the tap longer than it was.
+    await sleep(60);
+    await until(page, `tap ${step + 1} (${direction}) moving the player one square`, (i) => {
+      const now = player(i);
+      return now && now.join() === next.join();
+    });
+    at = next;
+    await sleep(40 + 17 * (step % 3));
+  }
+  assert.deepEqual(player(await settled(page)), at, 'the player moved on after the last tap');
+}
+
 async function gamepadGame(browser, url) {
-  const page = await openGame(browser, url, { before: fakeGamepads });
+  const page = await openGame(browser, url, { before: [fakeGamepads, StandardPad] });
   const pad = (code, arg) => page.evaluate(code, arg);
   await pad(() => window.testPad.plug(true));
   const legend = await legendOf(page);
   assert.match(legend.text, LegendPad, `the legend does not give the gamepad's buttons: ${legend.text}`);
+  assert.doesNotMatch(legend.text, LegendPlainPad, `the legend reads a standard gamepad plainly: ${legend.text}`);
   expectLegendBeside('legend with a gamepad', legend);
 
   // Every tap of 40 ms moves the highlight one entry, however the tap falls in the menu's 125 ms
@@ -366,9 +513,9 @@ async function gamepadGame(browser, url) {
     await until(page, `d-pad tap ${tap} on the menu`, (i) => highlighted(i) === tap % 8);
     await sleep(60 + 23 * (tap % 5)); // taps at varied moments of the pass
   }
-  await pad(() => window.testPad.tapStick(0, 1));
+  await pad(() => window.testPad.tapAxes([[1, 1]]));
   await until(page, 'a tap of the stick down on the menu', (i) => highlighted(i) === 1);
-  await pad(() => window.testPad.tapStick(0, -1));
+  await pad(() => window.testPad.tapAxes([[1, -1]]));
   await until(page, 'a tap of the stick up on the menu', (i) => highlighted(i) === 0);
   let img = await settled(page);
   assert.equal(highlighted(img), 0, 'the highlight moved on by itself');
@@ -377,21 +524,9 @@ async function gamepadGame(browser, url) {
 
   // In the maze each tap moves the player one square along the open way to the items.
   img = await settled(page);
-  let at = player(img);
-  const route = (await routeFrom(page, 'items')).slice(0, 8).map((key) => key.replace('Arrow', ''));
+  const route = (await routeFrom(page, 'items')).slice(0, 8);
   assert.ok(route.length > 0, 'no route to walk in FACILE');
-  for (const [step, direction] of route.entries()) {
-    const [dx, dy] = Moves[direction];
-    const next = [at[0] + dx * SquareStep, at[1] + dy * SquareStep];
-    await pad((b) => window.testPad.tap(b), DPad[direction]);
-    await until(page, `tap ${step + 1} (${direction}) moving the player one square`, (i) => {
-      const now = player(i);
-      return now && now.join() === next.join();
-    });
-    at = next;
-    await sleep(40 + 17 * (step % 3));
-  }
-  assert.deepEqual(player(await settled(page)), at, 'the player moved on after the last tap');
+  await walkTaps(page, route, (direction) => pad((b) => window.testPad.tap(b), DPad[direction]));
 
   // A direction held keeps the player going; unplugged mid-move, the player stops and the game
   // plays on.
@@ -423,6 +558,81 @@ async function gamepadGame(browser, url) {
   assert.deepEqual(page.errors, [], 'errors in the page');
   await page.close();
   console.log('web_e2e: a gamepad plugged in late: 16 of 16 taps of 40 ms moved the menu, each maze tap one square, unplugging let go');
+}
+
+// Gamepads the browser reports without the standard mapping, as many generic USB pads are, read
+// plainly: the stick (axes 0 and 1) and a hat move, buttons 0 or 1 are B, 8 SELECT, 9 START. Each
+// fake pad has axes resting away from the centre, which must hold nothing: the hat as Chromium
+// gives it on Linux (its own two axes, last, resting at 0 and exactly -1 or 1 when pressed) after a
+// trigger resting at -1; a Linux pad without a hat whose last axis is a trigger, pulled and let go;
+// and the hat as Chromium gives it on Windows and macOS (one axis, above 1 at rest, -1 up,
+// stepping by 2/7 clockwise).
+const PlainPads = [
+  { what: 'a hat on Linux', b: 0, end: 'START',
+    axes: [0, 0, -1, 0, 0, 0, 0], // x, y, a trigger, the right stick's x and y, the hat's x and y
+    move: { Up: [[6, -1]], Down: [[6, 1]], Left: [[5, -1]], Right: [[5, 1]] } },
+  { what: 'triggers and no hat on Linux', b: 1, end: 'SELECT',
+    axes: [0, 0, -1, 0, 0, -1], // x, y, left trigger, the right stick's x and y, right trigger
+    pull: [5, [-0.6, 0, 0.5, 1, 0.2, -1]],
+    move: { Up: [[1, -1]], Down: [[1, 1]], Left: [[0, -1]], Right: [[0, 1]] } },
+  { what: 'a hat on Windows and macOS', b: 1, end: 'SELECT',
+    axes: [0, 0, 0, 0, 0, 0, 0, 0, 0, 9 / 7],
+    move: { Up: [[9, -1]], Right: [[9, -3 / 7]], Down: [[9, 1 / 7]], Left: [[9, 5 / 7]] } },
+];
+
+async function plainGamepadGames(browser, url) {
+  for (const plain of PlainPads) {
+    const what = `a pad without the standard mapping, ${plain.what}`;
+    const layout = { id: 'USB Gamepad (Vendor: 0079 Product: 0006)', mapping: '', buttons: 12, axes: plain.axes };
+    const page = await openGame(browser, url, { before: [fakeGamepads, layout] });
+    const pad = (code, arg) => page.evaluate(code, arg);
+    const move = (direction) => pad((axes) => window.testPad.tapAxes(axes), plain.move[direction]);
+    await pad(() => window.testPad.plug(true));
+    const legend = await legendOf(page);
+    assert.ok(legend.shown, `${what}: no legend`);
+    assert.match(legend.text, LegendPlainPad, `${what}: the legend does not say how the pad is read: ${legend.text}`);
+    assert.doesNotMatch(legend.text, LegendPad, `${what}: the legend gives a standard gamepad's buttons: ${legend.text}`);
+    expectLegendBeside(`${what}: legend`, legend);
+    if (plain.pull) {
+      await pad(([axis, values]) => new Promise((done) => {
+        values.forEach((value, i) => setTimeout(() => window.testPad.setAxis(axis, value), 30 * i));
+        setTimeout(done, 30 * values.length);
+      }), plain.pull);
+    }
+    assert.equal(highlighted(await settled(page)), 0, `${what}: the pad at rest moved the highlight`);
+
+    // Hat (or stick) and stick move the highlight; B chooses FACILE.
+    const menuSteps = [['down', () => move('Down'), 1], ['the stick down', () => pad(() => window.testPad.tapAxes([[1, 1]])), 2],
+      ['up', () => move('Up'), 1], ['up', () => move('Up'), 0]];
+    for (const [step, tap, entry] of menuSteps) {
+      await tap();
+      await until(page, `${what}: ${step} on the menu`, (i) => highlighted(i) === entry);
+      await sleep(60);
+    }
+    await pad((b) => window.testPad.tap(b), plain.b);
+    await until(page, `${what}: FACILE from button ${plain.b}`, (i) => levelOf(i) === 0);
+    await settled(page);
+
+    if (plain.end === 'START') {
+      // FACILE to the end; START (9) back to the menu.
+      await walkTaps(page, await routeFrom(page, 'items'), move);
+      await walkTaps(page, await routeFrom(page, 'exit'), move);
+      await until(page, `${what}: the completion line`, (i) => textBoxes(i, 222, 240).some((b) => b.x0 >= 69 && b.x0 <= 72));
+      await pad(() => window.testPad.tap(9));
+    } else {
+      // A few squares; SELECT (8) abandons the maze.
+      await walkTaps(page, (await routeFrom(page, 'items')).slice(0, 6), move);
+      await pad(() => window.testPad.tap(8));
+    }
+    await until(page, `${what}: the menu after ${plain.end}`, (i) => menuShown(i) && highlighted(i) === 0);
+    await pad(() => window.testPad.plug(false));
+    await page.waitForFunction(() => !/Gamepad/.test(document.getElementById('legend').innerText), { timeout: 2000 })
+      .catch(() => assert.fail(`${what}: the legend still names the pad once it is gone`));
+    assert.deepEqual(page.errors, [], `${what}: errors in the page`);
+    await page.close();
+    console.log(`web_e2e: ${what}: named in the legend, nothing held at rest, moved the menu, button ${plain.b} chose FACILE, ` +
+      `${plain.end === 'START' ? 'walked it to the end, START' : 'walked, SELECT'} back to the menu`);
+  }
 }
 
 async function touchGame(browser, url) {
@@ -587,7 +797,9 @@ async function crispScreens(browser, url, desktop) {
   const browser = await launch();
   try {
     await keyboardGame(browser, server.url, desktop);
+    await strayInputGame(browser, server.url);
     await gamepadGame(browser, server.url);
+    await plainGamepadGames(browser, server.url);
     await touchGame(browser, server.url);
     await crispScreens(browser, server.url, desktop);
   } finally {
