@@ -1,6 +1,7 @@
-# Building the PortMaster port for today's Linux handhelds and PortMaster's x86_64 systems with
-# clang and lld, against a Debian 11 sysroot made by scripts/portmaster (glibc 2.31, GCC 10's
-# libstdc++), so that the game needs no newer C library or libstdc++ than the devices' own.
+# Building the PortMaster port for today's Linux handhelds and PortMaster's x86_64 systems, and
+# the Linux desktop tarball (scripts/linux, with -DTANGLEWAY_PLATFORM=desktop), with clang and
+# lld against a Debian 11 sysroot made by scripts/lib/bundle.sh (glibc 2.31, GCC 10's libstdc++),
+# so that the game needs no newer C library or libstdc++ than the systems it runs on.
 #   -DTANGLEWAY_PORTMASTER_ARCH=aarch64 (64-bit ARM), armhf (32-bit ARM, hard float) or x86_64
 #   -DTANGLEWAY_SYSROOT=folder          (default: build/portmaster-sysroot-<arch>)
 
@@ -34,6 +35,14 @@ set(CMAKE_C_COMPILER_TARGET ${tangleway_triple})
 set(CMAKE_CXX_COMPILER_TARGET ${tangleway_triple})
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld")
+
+# These builds bundle what the game uses, so only that: code it never calls is left out (a
+# section for each function and datum, the unused ones dropped), and a library is needed only
+# where what is kept calls it. So SDL_image, linked for an image loader the game does not call,
+# is neither needed nor bundled.
+set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--gc-sections -Wl,--as-needed")
 
 # The desktop's controls and window, run by the port's launcher.
 set(TANGLEWAY_PLATFORM portmaster CACHE STRING "Platform layer: desktop, handheld, portmaster or web")

@@ -11,8 +11,3 @@ list(APPEND platform_sources platform/portmaster/StartMode.cpp)
 set(platform_runtime_dirs "")
 message(STATUS "SDL 1.2 at run time: the port's bundled sdl12-compat, through the launcher's LD_LIBRARY_PATH")
 
-# Bundle only what the game uses: code it never calls is left out (a section for each function
-# and datum, the unused ones dropped), and a library is needed only where what is kept calls it.
-# So SDL_image, linked for an image loader the game does not call, is neither needed nor bundled.
-add_compile_options(-ffunction-sections -fdata-sections)
-add_link_options(-Wl,--gc-sections -Wl,--as-needed)
