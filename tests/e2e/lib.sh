@@ -183,3 +183,54 @@ expect_end() {
   [ "$actual" = "$expected" ] || fail "standard output was:
 $actual"
 }
+
+# The second whose menu the game drew: the first second from FIRST to LAST for which the top of
+# the 320 x 240 shot SHOT (the demo maze) equals the menu the host build HOST_BUILD draws for that
+# second with its desktop_frames tool. Prints it, or fails the test.
+demo_maze_second() {
+  local shot=$1 first=$2 last=$3 host_build=$4 second model
+  convert "$shot" -crop 320x78+0+0 +repage "$work/demo-maze.png"
+  for second in $(seq "$first" "$last"); do
+    model=$work/model-$second
+    mkdir -p "$model"
+    [ -f "$model/menu.ppm" ] || (cd "$host_build" && ./tests/web/desktop_frames "$second" "$model" >/dev/null) ||
+      fail "desktop_frames could not draw the menu for second $second"
+    [ -f "$model/menu-top.png" ] || convert "$model/menu.ppm" -crop 320x78+0+0 +repage "$model/menu-top.png"
+    if [ "$(differing_pixels "$work/demo-maze.png" "$model/menu-top.png")" = 0 ]; then
+      echo "$second"
+      return 0
+    fi
+  done
+  fail "the demo maze in $shot matches the host's for no second from $first to $last"
+}
+
+# A PC's system as a Debian root, made (or kept) in FOLDER by scripts/debian-root: SUITE bullseye
+# or bookworm, amd64, with the C library, libstdc++, zlib, bash, coreutils, base-files, Mesa's
+# OpenGL drivers (which render in software on Xvfb) and, unless "no-sdl2" follows, SDL2 with its
+# X11 back end; /standin is where run_in_root mounts a folder of the test's.
+pc_root() {
+  local packages=(libc6 libstdc++6 zlib1g)
+  [ "${3:-}" = no-sdl2 ] || packages+=(libsdl2-2.0-0)
+  packages+=(bash coreutils base-files libgl1 libglx-mesa0 libgl1-mesa-dri)
+  scripts/debian-root "$1" amd64 "$2" "${packages[@]}" >"$work/debian-root.log" 2>&1 ||
+    fail "cannot make the $1 amd64 root $2: $(tail -n 20 "$work/debian-root.log")"
+  mkdir -p "$2/standin"
+}
+
+# Runs COMMAND... as root of a PC root's system, without being root here: in a user namespace of
+# its own, chrooted into ROOT with the host's /dev and /proc and the folder FOLDER at /standin.
+# The X server stays reachable through its abstract socket. With --session first, the command
+# replaces the calling (sub)shell as the leader of a session of its own, whose process group a
+# test can end whole. Usage: run_in_root [--session] ROOT FOLDER COMMAND...
+run_in_root() {
+  local session=()
+  if [ "$1" = --session ]; then
+    session=(exec setsid)
+    shift
+  fi
+  "${session[@]}" unshare --user --map-root-user --mount --fork sh -c '
+    mount --rbind /dev "$1/dev" && mount --rbind /proc "$1/proc" && mount --bind "$2" "$1/standin" || exit 1
+    root=$1
+    shift 2
+    exec chroot "$root" "$@"' sh "$@"
+}

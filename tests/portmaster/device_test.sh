@@ -102,9 +102,7 @@ for device in "${runnable[@]}"; do
   read -r suite debarch _ <<<"$device"
   root=build/devices/$suite-$debarch
   if [ "$debarch" = amd64 ]; then
-    scripts/debian-root "$suite" "$debarch" "$root" libc6 libstdc++6 zlib1g libsdl2-2.0-0 bash coreutils base-files \
-      libgl1 libglx-mesa0 libgl1-mesa-dri
-    mkdir -p "$root/standin"
+    pc_root "$suite" "$root"
   else
     scripts/debian-root "$suite" "$debarch" "$root" libc6 libstdc++6 zlib1g libsdl2-2.0-0
   fi
@@ -115,7 +113,6 @@ if [ ! -f "$host_build/CMakeCache.txt" ]; then
 fi
 cmake --build "$host_build" -j"$(nproc)" --target desktop_frames maze_route >"$work/host-build.log" 2>&1 ||
   fail "cannot build desktop_frames and maze_route: $(tail -n 20 "$work/host-build.log")"
-frames_tool=$host_build/tests/web/desktop_frames
 route=$host_build/tests/maze_route
 
 # Waits until the panel (PANEL_W x PANEL_H) stops changing; checks that it shows the game's
@@ -334,12 +331,8 @@ play_panel() {
   local first_second
   first_second=$(date +%s)
   if [ "$debarch" = amd64 ]; then
-    (cd "$run" && exec setsid unshare --user --map-root-user --mount --fork sh -c '
-      mount --rbind /dev "$1/dev" && mount --rbind /proc "$1/proc" && mount --bind "$2" "$1/standin" || exit 1
-      root=$1
-      shift 2
-      exec chroot "$root" /usr/bin/env -i "$@" /bin/bash /standin/roms/ports/Tangleway.sh' \
-      sh "$root" "$run" "${frontend[@]}") >"$run/launcher.txt" 2>&1 &
+    (cd "$run" && run_in_root --session "$root" "$run" /usr/bin/env -i "${frontend[@]}" /bin/bash \
+      /standin/roms/ports/Tangleway.sh) >"$run/launcher.txt" 2>&1 &
   else
     (cd "$run" && exec setsid env -i "${frontend[@]}" bash "$roms/ports/Tangleway.sh") >"$run/launcher.txt" 2>&1 &
   fi
@@ -378,21 +371,8 @@ play_panel() {
   # its second.
   expect_window "$panel_w" "$panel_h"
   panel_shot menu
-  local last_second second match=
-  last_second=$(date +%s)
-  convert "$run/menu.png" -crop 320x78+0+0 +repage "$run/menu-top.png"
-  for second in $(seq "$first_second" "$last_second"); do
-    mkdir -p "$work/model-$second"
-    [ -f "$work/model-$second/menu.ppm" ] || (cd "$host_build" && "$frames_tool" "$second" "$work/model-$second" >/dev/null) ||
-      fail "desktop_frames could not draw the menu for second $second"
-    [ -f "$work/model-$second/menu-top.png" ] ||
-      convert "$work/model-$second/menu.ppm" -crop 320x78+0+0 +repage "$work/model-$second/menu-top.png"
-    if [ "$(differing_pixels "$run/menu-top.png" "$work/model-$second/menu-top.png")" = 0 ]; then
-      match=$second
-      break
-    fi
-  done
-  [ -n "$match" ] || fail "$name: the demo maze matches the host's for no second from $first_second to $last_second: $run/menu.png"
+  local match
+  match=$(demo_maze_second "$run/menu.png" "$first_second" "$(date +%s)" "$host_build")
 
   local trace=$exit_trace
   if [ "$play" = yes ]; then
