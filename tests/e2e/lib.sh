@@ -107,15 +107,19 @@ start_game() {
   for attempt in 1 2 3; do
     (cd "$(dirname "$game")" && exec "$game") >"$work/out.txt" 2>"$work/err.txt" &
     game_pid=$!
-    # Searched again until shown: a window that SDL2 opens and closes as it starts can make one
-    # search fail with BadWindow, and keys reach only a shown window that has the focus.
+    # Searched again until shown, and taken once found twice in a row: SDL2 may open and close a
+    # window as it starts (a search may then fail with BadWindow, or find one about to go), and
+    # keys reach only a shown window that has the focus.
+    local found
     window=
     for _ in $(seq 150); do
-      window=$(xdotool search --onlyvisible --name '^TANGLEWAY$' 2>/dev/null | head -n 1) || true
-      [ -n "$window" ] && break
-      kill -0 "$game_pid" 2>/dev/null || break
+      found=$(xdotool search --onlyvisible --name '^TANGLEWAY$' 2>/dev/null | head -n 1) || true
+      [ -n "$found" ] && [ "$found" = "$window" ] && break
+      window=$found
+      kill -0 "$game_pid" 2>/dev/null || { window=; break; }
       sleep 0.1
     done
+    [ -n "$found" ] && [ "$found" = "$window" ] || window=
     [ -n "$window" ] && break
     kill "$game_pid" 2>/dev/null || true
     wait "$game_pid" 2>/dev/null || true
