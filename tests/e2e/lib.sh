@@ -210,12 +210,14 @@ demo_maze_second() {
 
 # A PC's system as a Debian root, made (or kept) in FOLDER by scripts/debian-root: SUITE bullseye
 # or bookworm, amd64, with the C library and its tools, libstdc++, zlib, bash, dash as /bin/sh,
-# coreutils, grep, sed, base-files, Mesa's OpenGL drivers (which render in software on Xvfb) and, unless "no-sdl2"
-# follows, SDL2 with its X11 back end; /standin is where run_in_root mounts a folder of the test's.
+# coreutils, grep, sed, base-files and, unless "no-sdl2" follows, SDL2 with its X11 back end and
+# Mesa's OpenGL drivers (which render in software on Xvfb); /standin is where run_in_root mounts a
+# folder of the test's.
 pc_root() {
   local packages=(libc6 libstdc++6 zlib1g)
   [ "${3:-}" = no-sdl2 ] || packages+=(libsdl2-2.0-0)
-  packages+=(libc-bin bash dash coreutils grep sed base-files libgl1 libglx-mesa0 libgl1-mesa-dri)
+  packages+=(libc-bin bash dash coreutils grep sed base-files)
+  [ "${3:-}" = no-sdl2 ] || packages+=(libgl1 libglx-mesa0 libgl1-mesa-dri)
   scripts/debian-root "$1" amd64 "$2" "${packages[@]}" >"$work/debian-root.log" 2>&1 ||
     fail "cannot make the $1 amd64 root $2: $(tail -n 20 "$work/debian-root.log")"
   mkdir -p "$2/standin"
