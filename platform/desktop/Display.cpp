@@ -6,10 +6,6 @@
 
 namespace {
 
-// SDL2's SDL_Rect, as SDL_GetDisplayUsableBounds fills it.
-struct Sdl2Rect {
-    int x, y, w, h;
-};
 using UsableBoundsCall = int (*)(int displayIndex, Sdl2Rect* rect);
 
 bool AskSdl2(int* width, int* height)

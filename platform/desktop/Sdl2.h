@@ -1,6 +1,11 @@
 // The SDL2 beneath sdl12-compat: what the SDL 1.2 interface cannot ask of it.
 #pragma once
 
+// SDL2's SDL_Rect, as its display calls fill it.
+struct Sdl2Rect {
+    int x, y, w, h;
+};
+
 // Whether the SDL 1.2 in use is sdl12-compat (the SDL 1.2 interface over SDL2) rather than the
 // classic library.
 bool RunsOnSdl12Compat();

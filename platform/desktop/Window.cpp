@@ -56,9 +56,6 @@ void CoverDisplay()
     void* window = Sdl12CompatWindow();
     if (window == nullptr)
         return;
-    struct Sdl2Rect {
-        int x, y, w, h;
-    };
     using DisplayIndexCall = int (*)(void* window);
     using DisplayBoundsCall = int (*)(int displayIndex, Sdl2Rect* rect);
     using SetWindowXYCall = void (*)(void* window, int x, int y);
