@@ -1,0 +1,92 @@
+// SDL's ticks and delay on the core's clock, and the second the mazes are seeded from.
+#include "platform/libretro/Clock.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <ctime>
+
+namespace {
+
+std::uint64_t coreNanoseconds = 0;
+std::uint64_t gameMilliseconds = 0;
+std::int64_t loadSecond = 0;
+
+// A game further behind than this has been stalled, not slow: it skips the time rather than
+// running a burst of passes.
+constexpr std::uint64_t MaxLagMilliseconds = 250;
+
+} // namespace
+
+namespace coreclock {
+
+void Start()
+{
+    coreNanoseconds = 0;
+    gameMilliseconds = 0;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    loadSecond = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+}
+
+void AdvanceFrame(std::int64_t nanoseconds)
+{
+    if (nanoseconds > 0)
+        coreNanoseconds += static_cast<std::uint64_t>(nanoseconds);
+}
+
+bool PassDue()
+{
+    return gameMilliseconds * 1000000u <= coreNanoseconds;
+}
+
+void CatchUp()
+{
+    const std::uint64_t coreMilliseconds = coreNanoseconds / 1000000u;
+    if (coreMilliseconds > gameMilliseconds + MaxLagMilliseconds)
+        gameMilliseconds = coreMilliseconds;
+}
+
+State Save()
+{
+    return State{coreNanoseconds, gameMilliseconds, loadSecond};
+}
+
+void Load(const State& state)
+{
+    coreNanoseconds = state.coreNanoseconds;
+    gameMilliseconds = state.gameMilliseconds;
+    loadSecond = state.loadSecond;
+}
+
+} // namespace coreclock
+
+extern "C" {
+
+Uint32 SDL_GetTicks(void)
+{
+    return static_cast<Uint32>(gameMilliseconds);
+}
+
+void SDL_Delay(Uint32 ms)
+{
+    // The frame's rest passes on the core's clock: the frontend's next frames bring it round.
+    gameMilliseconds += ms;
+}
+
+// The game's time(): the second the game loaded in, moved on by the game's own clock, so that a
+// loaded state, rewind and run-ahead make the same mazes again. (The link sends the game's calls
+// here; on Windows its time() is _time64.)
+std::time_t __wrap_time(std::time_t* result)
+{
+    const std::time_t second = static_cast<std::time_t>(loadSecond + static_cast<std::int64_t>(gameMilliseconds / 1000u));
+    if (result != nullptr)
+        *result = second;
+    return second;
+}
+
+std::time_t __wrap__time64(std::time_t* result)
+{
+    return __wrap_time(result);
+}
+
+} // extern "C"

@@ -1,0 +1,337 @@
+// TANGLEWAY as a libretro core: the frontend calls retro_run once a frame, and the game's passes
+// (PollInput, Update, Draw) run whenever their time has come on the core's clock.
+#include "engine/GameEngine.h"
+#include "gfx/Screen.h"
+#include "platform/Buttons.h"
+#include "platform/libretro/Clock.h"
+#include "platform/libretro/Events.h"
+#include "platform/libretro/Frontend.h"
+#include "platform/libretro/SaveState.h"
+#include "platform/libretro/Video.h"
+#include "states/MenuState.h"
+
+#include <SDL_ttf.h>
+#include <libretro.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The frontend's callbacks.
+retro_environment_t environment = nullptr;
+retro_video_refresh_t videoRefresh = nullptr;
+retro_audio_sample_t audioSample = nullptr;
+retro_audio_sample_batch_t audioBatch = nullptr;
+retro_input_poll_t inputPoll = nullptr;
+retro_input_state_t inputState = nullptr;
+retro_log_printf_t logPrintf = nullptr;
+
+constexpr double FramesPerSecond = 60.0;
+constexpr int SampleRate = 44100;
+// One frame's silence: 44100 Hz at 60 frames a second, in stereo.
+constexpr int SamplesPerFrame = SampleRate / 60;
+const std::int16_t silence[SamplesPerFrame * 2] = {};
+// The time of a frame, as the frontend's frame time callback last gave it; 1/60 s otherwise.
+constexpr retro_usec_t FrameMicroseconds = 1000000 / 60;
+// Rounded up, so that a pass due at a whole number of frames comes in that frame.
+constexpr std::int64_t FrameNanoseconds = (1000000000 + 59) / 60;
+retro_usec_t nextFrameMicroseconds = 0;
+
+bool canDupe = false;
+bool loaded = false;
+bool unloading = false;
+
+CGameEngine engine;
+savestate::CoreState core{};
+
+// The RetroPad's buttons that the handheld has, in the order their changes are queued.
+struct PadButton {
+    unsigned id;
+    int button;
+};
+const PadButton PadButtons[] = {
+    {RETRO_DEVICE_ID_JOYPAD_UP, ButtonUp},       {RETRO_DEVICE_ID_JOYPAD_DOWN, ButtonDown},
+    {RETRO_DEVICE_ID_JOYPAD_LEFT, ButtonLeft},   {RETRO_DEVICE_ID_JOYPAD_RIGHT, ButtonRight},
+    {RETRO_DEVICE_ID_JOYPAD_B, ButtonB},         {RETRO_DEVICE_ID_JOYPAD_START, ButtonStart},
+    {RETRO_DEVICE_ID_JOYPAD_SELECT, ButtonSelect},
+};
+constexpr int PadButtonCount = sizeof PadButtons / sizeof PadButtons[0];
+
+const retro_input_descriptor Descriptors[] = {
+    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_UP, "Up"},
+    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_DOWN, "Down"},
+    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Left"},
+    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Right"},
+    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_B, "B (choose)"},
+    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "B (choose)"},
+    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Start (back to the menu from a completed maze)"},
+    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT, "Select (abandon the maze)"},
+    {0, 0, 0, 0, nullptr},
+};
+
+void RETRO_CALLCONV FrameTime(retro_usec_t usec)
+{
+    nextFrameMicroseconds = usec;
+}
+
+// The buttons held on the first port, one bit per PadButtons entry; A counts as B.
+std::uint16_t ReadPad()
+{
+    std::uint16_t held = 0;
+    if (inputState == nullptr)
+        return held;
+    for (int i = 0; i < PadButtonCount; ++i) {
+        bool down = inputState(0, RETRO_DEVICE_JOYPAD, 0, PadButtons[i].id) != 0;
+        if (PadButtons[i].id == RETRO_DEVICE_ID_JOYPAD_B)
+            down = down || inputState(0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A) != 0;
+        if (down)
+            held |= static_cast<std::uint16_t>(1u << i);
+    }
+    return held;
+}
+
+// Queues every press and release since the last frame, for the game's passes to take in order.
+void QueuePadChanges(std::uint16_t held)
+{
+    const std::uint16_t changed = held ^ core.padHeld;
+    for (int i = 0; i < PadButtonCount; ++i) {
+        if (!(changed & (1u << i)))
+            continue;
+        SDL_Event event = HandheldButtonEvent(PadButtons[i].button, (held & (1u << i)) != 0);
+        SDL_PushEvent(&event);
+    }
+    core.padHeld = held;
+}
+
+// Starts the game as the program does: the engine, then the menu.
+bool StartGame()
+{
+    coreclock::Start();
+    events::Reset();
+    video::Reset();
+    core = savestate::CoreState{};
+    engine = CGameEngine{};
+    engine.Init("TANGLEWAY", ScreenWidth, ScreenHeight, 0, false);
+    if (!engine.running)
+        return false;
+    engine.SwitchState(CMenuState::Instance());
+    return true;
+}
+
+} // namespace
+
+namespace frontend {
+
+void WriteLine(const char* line)
+{
+    if (logPrintf != nullptr)
+        logPrintf(RETRO_LOG_INFO, "%s\n", line);
+    else
+        std::fprintf(stdout, "%s\n", line);
+}
+
+void EndGame()
+{
+    if (!unloading && environment != nullptr)
+        environment(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
+}
+
+} // namespace frontend
+
+RETRO_API void retro_set_environment(retro_environment_t callback)
+{
+    environment = callback;
+    bool noGame = true;
+    environment(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &noGame);
+    retro_log_callback log{};
+    logPrintf = environment(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log) ? log.log : nullptr;
+}
+
+RETRO_API void retro_set_video_refresh(retro_video_refresh_t callback) { videoRefresh = callback; }
+RETRO_API void retro_set_audio_sample(retro_audio_sample_t callback) { audioSample = callback; }
+RETRO_API void retro_set_audio_sample_batch(retro_audio_sample_batch_t callback) { audioBatch = callback; }
+RETRO_API void retro_set_input_poll(retro_input_poll_t callback) { inputPoll = callback; }
+RETRO_API void retro_set_input_state(retro_input_state_t callback) { inputState = callback; }
+
+RETRO_API void retro_init(void)
+{
+    loaded = false;
+    unloading = false;
+}
+
+RETRO_API void retro_deinit(void)
+{
+    // The frontend may load the core again in the same process: nothing of this run stays.
+    TTF_Quit();
+    SDL_Quit();
+    engine = CGameEngine{};
+    core = savestate::CoreState{};
+    events::Reset();
+    video::Reset();
+    loaded = false;
+    unloading = false;
+    canDupe = false;
+    nextFrameMicroseconds = 0;
+}
+
+RETRO_API unsigned retro_api_version(void)
+{
+    return RETRO_API_VERSION;
+}
+
+RETRO_API void retro_get_system_info(retro_system_info* info)
+{
+    std::memset(info, 0, sizeof *info);
+    info->library_name = "TANGLEWAY";
+    info->library_version = TANGLEWAY_VERSION;
+    info->valid_extensions = "";
+    info->need_fullpath = false;
+    info->block_extract = false;
+}
+
+RETRO_API void retro_get_system_av_info(retro_system_av_info* info)
+{
+    std::memset(info, 0, sizeof *info);
+    info->geometry.base_width = video::Width;
+    info->geometry.base_height = video::Height;
+    info->geometry.max_width = video::Width;
+    info->geometry.max_height = video::Height;
+    info->geometry.aspect_ratio = 4.0f / 3.0f;
+    info->timing.fps = FramesPerSecond;
+    info->timing.sample_rate = SampleRate;
+}
+
+RETRO_API void retro_set_controller_port_device(unsigned, unsigned)
+{
+    // The game reads a RetroPad on the first port, whatever the frontend plugs in.
+}
+
+RETRO_API void retro_reset(void)
+{
+    // Back to the menu with a new demo maze, as if the game had just started.
+    if (!loaded)
+        return;
+    if (engine.running) {
+        unloading = true;
+        engine.Cleanup();
+        unloading = false;
+    }
+    StartGame();
+}
+
+RETRO_API bool retro_load_game(const retro_game_info*)
+{
+    // The game needs no content; a frontend may still pass some (or a zeroed info): it is ignored.
+    retro_pixel_format format = RETRO_PIXEL_FORMAT_XRGB8888;
+    if (!environment(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format)) {
+        if (logPrintf)
+            logPrintf(RETRO_LOG_ERROR, "TANGLEWAY: the frontend cannot show XRGB8888 pictures\n");
+        return false;
+    }
+    environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(Descriptors));
+    canDupe = false;
+    if (!environment(RETRO_ENVIRONMENT_GET_CAN_DUPE, &canDupe))
+        canDupe = false;
+    retro_frame_time_callback frameTime{FrameTime, FrameMicroseconds};
+    environment(RETRO_ENVIRONMENT_SET_FRAME_TIME_CALLBACK, &frameTime);
+    nextFrameMicroseconds = 0;
+    unloading = false;
+
+    if (!StartGame()) {
+        if (logPrintf)
+            logPrintf(RETRO_LOG_ERROR, "TANGLEWAY: the game could not start: %s\n", SDL_GetError());
+        return false;
+    }
+    loaded = true;
+    return true;
+}
+
+RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t)
+{
+    return false;
+}
+
+RETRO_API void retro_unload_game(void)
+{
+    // The frontend ends the game: its screens clean up, but it asks nothing of the frontend.
+    if (loaded && engine.running) {
+        unloading = true;
+        engine.Cleanup();
+    }
+    loaded = false;
+    unloading = false;
+}
+
+RETRO_API void retro_run(void)
+{
+    if (inputPoll)
+        inputPoll();
+    if (loaded && engine.running)
+        QueuePadChanges(ReadPad());
+
+    // This frame's time: what the frontend measured, or 1/60 s.
+    const std::int64_t frame = nextFrameMicroseconds > 0 ? nextFrameMicroseconds * 1000 : FrameNanoseconds;
+    nextFrameMicroseconds = 0;
+
+    if (loaded && engine.running) {
+        coreclock::CatchUp();
+        // The passes whose time has come, each paced by its own SDL_Delay.
+        while (engine.running && coreclock::PassDue()) {
+            engine.PollInput();
+            engine.Update();
+            engine.Draw();
+        }
+        coreclock::AdvanceFrame(frame);
+        // EXIT, or a quit: the screens clean up and the frontend is asked to close.
+        if (!engine.running) {
+            engine.Cleanup();
+            core.ended = true;
+        }
+    }
+
+    const bool news = video::TakeNewPicture();
+    if (videoRefresh) {
+        if (news || !canDupe)
+            videoRefresh(video::Picture(), video::Width, video::Height, video::Pitch);
+        else
+            videoRefresh(nullptr, video::Width, video::Height, video::Pitch);
+    }
+    if (audioBatch)
+        audioBatch(silence, SamplesPerFrame);
+}
+
+RETRO_API size_t retro_serialize_size(void)
+{
+    return savestate::Size();
+}
+
+RETRO_API bool retro_serialize(void* data, size_t size)
+{
+    return loaded && savestate::Save(engine, core, data, size);
+}
+
+RETRO_API bool retro_unserialize(const void* data, size_t size)
+{
+    return loaded && savestate::Load(engine, core, data, size);
+}
+
+RETRO_API void retro_cheat_reset(void) {}
+
+RETRO_API void retro_cheat_set(unsigned, bool, const char*) {}
+
+RETRO_API unsigned retro_get_region(void)
+{
+    return RETRO_REGION_NTSC;
+}
+
+RETRO_API void* retro_get_memory_data(unsigned)
+{
+    return nullptr;
+}
+
+RETRO_API size_t retro_get_memory_size(unsigned)
+{
+    return 0;
+}

@@ -1,0 +1,506 @@
+// The core through a frontend of the project's own: what it tells the frontend, its pacing on
+// the core's clock, every tap of the pad, save states, and its end.
+// Usage: core_test PATH/TO/tangleway_libretro.(so|dll) [FRAMES_FOLDER] [gtest options]
+// With FRAMES_FOLDER, the first frames of the menu and of each level are written there as
+// NAME-SECOND.ppm, for compare_frames to check against the desktop's frames of that second.
+#include "Frontend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
+
+namespace {
+
+std::string corePath;
+std::string framesFolder;
+
+constexpr unsigned Up = RETRO_DEVICE_ID_JOYPAD_UP;
+constexpr unsigned Down = RETRO_DEVICE_ID_JOYPAD_DOWN;
+constexpr unsigned Left = RETRO_DEVICE_ID_JOYPAD_LEFT;
+constexpr unsigned Right = RETRO_DEVICE_ID_JOYPAD_RIGHT;
+constexpr unsigned B = RETRO_DEVICE_ID_JOYPAD_B;
+constexpr unsigned A = RETRO_DEVICE_ID_JOYPAD_A;
+constexpr unsigned Start = RETRO_DEVICE_ID_JOYPAD_START;
+constexpr unsigned Select = RETRO_DEVICE_ID_JOYPAD_SELECT;
+
+constexpr int MenuEntryRows[8] = {115, 125, 135, 145, 155, 165, 175, 205};
+constexpr int ExitEntry = 7;
+
+// The play screen's bottom line ("PRESS [SELECT] TO QUIT" or "MAZE COMPLETE -- [START]"): the
+// menu leaves those rows black.
+bool BottomLineShown(const Frontend& f)
+{
+    for (int y = 226; y < 236; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (f.Pixel(x, y) != 0)
+                return true;
+    return false;
+}
+
+// The menu entry shown highlighted (its label gold), or -1 when none is (not the menu).
+int Highlighted(const Frontend& f)
+{
+    if (BottomLineShown(f))
+        return -1;
+    for (int entry = 0; entry < 8; ++entry)
+        for (int y = MenuEntryRows[entry]; y < MenuEntryRows[entry] + 9; ++y)
+            for (int x = 130; x < 200; ++x) {
+                const std::uint32_t p = f.Pixel(x, y);
+                if ((p >> 16 & 0xFF) > 100 && (p >> 8 & 0xFF) > 70 && (p & 0xFF) < 40)
+                    return entry;
+            }
+    return -1;
+}
+
+// The top-left pixel of the red player square, or (-1, -1).
+std::pair<int, int> Player(const Frontend& f)
+{
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (f.Pixel(x, y) == 0xFF0000)
+                return {x, y};
+    return {-1, -1};
+}
+
+bool OnMenu(const Frontend& f)
+{
+    return Highlighted(f) >= 0;
+}
+
+// Runs frames until the condition holds, at most limit of them; true when it came.
+bool RunUntil(Frontend& f, const std::function<bool()>& condition, int limit = 600)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (condition())
+            return true;
+        f.Run();
+    }
+    return condition();
+}
+
+// From the first frame of the menu, holds Down until the highlight reaches entry, then lets go.
+void Highlight(Frontend& f, int entry)
+{
+    // Before the first frame nothing shows yet, and the first pass would take a held Down.
+    if (f.frames == 0 && entry == 0)
+        f.Run();
+    if (Highlighted(f) == entry)
+        return;
+    f.Hold(Down);
+    ASSERT_TRUE(RunUntil(f, [&] { return Highlighted(f) == entry; })) << "the highlight never reached " << entry;
+    f.Release(Down);
+    f.Run();
+}
+
+// Chooses the level with B from the menu, and waits for its first frame.
+void Choose(Frontend& f, int level)
+{
+    Highlight(f, level);
+    f.Tap(B);
+    ASSERT_TRUE(RunUntil(f, [&] { return !OnMenu(f); })) << "level " << level << " never showed";
+}
+
+// An open square next to the player on FACILE (6-pixel squares, 7 apart): the direction to it.
+unsigned OpenDirection(const Frontend& f)
+{
+    const auto [x, y] = Player(f);
+    if (f.Pixel(x + 7, y) != 0xFFFFFF)
+        return Right;
+    return Down;
+}
+
+std::uint64_t Hash(const Frontend& f)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::uint32_t p : f.picture)
+        h = (h ^ (p & 0xFFFFFF)) * 1099511628211ull;
+    return h;
+}
+
+void SavePicture(const Frontend& f, const std::string& name)
+{
+    if (framesFolder.empty())
+        return;
+    const std::string path = framesFolder + "/" + name + ".ppm";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << "cannot write " << path;
+    std::fprintf(file, "P6\n320 240\n255\n");
+    for (std::uint32_t p : f.picture) {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                      static_cast<unsigned char>(p)};
+        std::fwrite(rgb, 1, 3, file);
+    }
+    ASSERT_EQ(std::fclose(file), 0);
+}
+
+class Core : public ::testing::Test {
+protected:
+    Frontend f{corePath};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(f.ok()) << f.error;
+    }
+
+    // Starts the game, running no frame yet; returns the wall clock's second it loaded in,
+    // starting again until the load falls within one second.
+    std::time_t StartInOneSecond()
+    {
+        for (;;) {
+            const std::time_t before = std::time(nullptr);
+            EXPECT_TRUE(f.Start()) << f.error;
+            const std::time_t after = std::time(nullptr);
+            if (before == after)
+                return before;
+            f.Stop();
+        }
+    }
+
+    // A run of play from where the game stands: into FACILE and about, 400 frames of it,
+    // giving the hash of every frame's picture.
+    std::vector<std::uint64_t> Script()
+    {
+        std::vector<std::uint64_t> hashes;
+        const unsigned presses[] = {Down, B, Right, Down, Right, Up, Left, Down, B, Right};
+        for (int i = 0; i < 400; ++i) {
+            if (i % 40 == 0)
+                f.Hold(presses[i / 40]);
+            if (i % 40 == 3)
+                f.Release(presses[i / 40]);
+            f.Run();
+            hashes.push_back(Hash(f));
+        }
+        return hashes;
+    }
+};
+
+TEST_F(Core, TellsTheFrontendWhatItIs)
+{
+    retro_system_info info{};
+    f.getSystemInfo(&info);
+    EXPECT_STREQ(info.library_name, "TANGLEWAY");
+    EXPECT_FALSE(info.need_fullpath);
+
+    ASSERT_TRUE(f.Start()) << f.error;
+    retro_system_av_info av{};
+    f.getAvInfo(&av);
+    EXPECT_EQ(av.geometry.base_width, 320u);
+    EXPECT_EQ(av.geometry.base_height, 240u);
+    EXPECT_DOUBLE_EQ(av.timing.fps, 60.0);
+    EXPECT_DOUBLE_EQ(av.timing.sample_rate, 44100.0);
+
+    EXPECT_TRUE(f.noGameSupported);
+    EXPECT_EQ(f.pixelFormat, RETRO_PIXEL_FORMAT_XRGB8888);
+    EXPECT_TRUE(f.frameTimeCallbackSet);
+    EXPECT_EQ(f.frameTimeReference, 16666);
+    // Every button the game reads is named: the D-pad, B and A, START and SELECT.
+    for (unsigned id : {Up, Down, Left, Right, B, A, Start, Select}) {
+        bool named = false;
+        for (const std::string& d : f.descriptors)
+            named = named || d.rfind("0 " + std::to_string(id) + " ", 0) == 0;
+        EXPECT_TRUE(named) << "button " << id << " has no descriptor";
+    }
+    ASSERT_FALSE(f.log.empty());
+    EXPECT_EQ(f.log.front(), "CGameEngine Init");
+
+    f.Run();
+    EXPECT_EQ(Highlighted(f), 0) << "the first frame is not the menu on FACILE";
+}
+
+// The idle menu shows nothing new between its passes: those frames are dupes where the frontend
+// allows them; and every frame brings its share of silence.
+TEST_F(Core, RepeatsUnchangedFramesAndSendsSilence)
+{
+    for (bool dupes : {true, false}) {
+        SCOPED_TRACE(dupes ? "dupes allowed" : "no dupes");
+        f.allowDupes = dupes;
+        ASSERT_TRUE(f.Start()) << f.error;
+        f.Run(120);
+        EXPECT_EQ(f.refreshes, 120);
+        EXPECT_EQ(f.dupes, dupes ? 119 : 0);
+        EXPECT_EQ(f.newPictures, 1);
+        EXPECT_EQ(f.audioFrames, 120L * 735);
+        f.Stop();
+    }
+}
+
+// Held Down moves the highlight once a pass: at 0, 125, 250 ms ... on the core's clock, each
+// seen in the first frame at or after its time, whatever the frame time the frontend reports.
+TEST_F(Core, MenuPassesEvery125MillisecondsOnTheCoreClock)
+{
+    struct Case {
+        retro_usec_t reported; // 0: no frame time reported, 1/60 s
+        double frameMs;
+    };
+    for (const Case c : {Case{0, 1000.0 / 60}, Case{16667, 16.667}, Case{10000, 10.0}, Case{33333, 33.333}}) {
+        SCOPED_TRACE("frame time " + std::to_string(c.frameMs) + " ms");
+        f.frameTime = c.reported;
+        ASSERT_TRUE(f.Start()) << f.error;
+        f.Hold(Down);
+        int entry = 0, moves = 0;
+        for (int frame = 0; moves < 8 && frame < 400; ++frame) {
+            f.Run();
+            if (Highlighted(f) != entry) {
+                entry = Highlighted(f);
+                const double due = 125.0 * moves;
+                const double shown = frame * c.frameMs;
+                EXPECT_GE(shown + 0.01, due) << "move " << moves << " at frame " << frame;
+                EXPECT_LT(shown, due + c.frameMs) << "move " << moves << " at frame " << frame;
+                ++moves;
+            }
+        }
+        EXPECT_EQ(moves, 8);
+        f.Release(Down);
+        f.Stop();
+    }
+}
+
+// On a maze a held direction moves the player once a pass, 55 ms apart.
+TEST_F(Core, PlayPassesEvery55MillisecondsOnTheCoreClock)
+{
+    for (const double frameMs : {1000.0 / 60, 10.0}) {
+        SCOPED_TRACE("frame time " + std::to_string(frameMs) + " ms");
+        f.frameTime = frameMs == 10.0 ? 10000 : 0;
+        ASSERT_TRUE(f.Start()) << f.error;
+        f.Run();
+        Choose(f, 0);
+        f.Run(10);
+        const unsigned direction = OpenDirection(f);
+        auto where = Player(f);
+        const int pressed = f.frames;
+        f.Hold(direction);
+        std::vector<int> moves;
+        for (int i = 0; i < 60; ++i) {
+            f.Run();
+            if (Player(f) != where) {
+                where = Player(f);
+                moves.push_back(f.frames - 1);
+            }
+        }
+        f.Release(direction);
+        ASSERT_GE(moves.size(), 2u) << "the player did not walk";
+        // The press is taken by the next pass, at most one pass and a frame after it.
+        EXPECT_LE((moves[0] - pressed) * frameMs, 55 + frameMs);
+        for (std::size_t i = 1; i < moves.size(); ++i)
+            EXPECT_NEAR((moves[i] - moves[i - 1]) * frameMs, 55.0, frameMs) << "step " << i;
+        f.Stop();
+    }
+}
+
+// A press and release in two frames, faster than the passes, is still one whole step; none is lost.
+TEST_F(Core, EveryOneFrameTapReachesTheGame)
+{
+    ASSERT_TRUE(f.Start()) << f.error;
+    f.Run();
+    for (int i = 0; i < 3; ++i)
+        f.Tap(Down);
+    f.Run(120);
+    EXPECT_EQ(Highlighted(f), 3);
+
+    f.Tap(Up);
+    f.Tap(Up);
+    f.Tap(Up);
+    f.Run(120);
+    ASSERT_EQ(Highlighted(f), 0);
+    // A is B too.
+    f.Tap(A);
+    ASSERT_TRUE(RunUntil(f, [&] { return !OnMenu(f); }, 60)) << "A did not choose FACILE";
+    f.Run(10);
+    const unsigned direction = OpenDirection(f);
+    const auto before = Player(f);
+    f.Tap(direction);
+    f.Run(60);
+    const auto after = Player(f);
+    EXPECT_EQ(std::abs(after.first - before.first) + std::abs(after.second - before.second), 7)
+        << "one tap should move the player exactly one square";
+}
+
+// EXIT hands over to the frontend: the screens' trace in its log, then its shutdown; the frames
+// after it are safe. Unloaded and loaded again in the same process, the game starts afresh.
+TEST_F(Core, ExitShutsTheFrontendDownAndASecondLoadStartsAfresh)
+{
+    const std::time_t first = StartInOneSecond();
+    f.Run();
+    const std::vector<std::uint32_t> firstMenu = f.picture;
+    f.Tap(Up);
+    ASSERT_TRUE(RunUntil(f, [&] { return Highlighted(f) == ExitEntry; }, 60));
+    EXPECT_FALSE(f.shutdownAsked);
+    f.log.clear();
+    f.Tap(B);
+    ASSERT_TRUE(RunUntil(f, [&] { return f.shutdownAsked; }, 60)) << "EXIT did not ask the frontend to shut down";
+    EXPECT_EQ(f.log, (std::vector<std::string>{"CMenuState Cleanup", "CGameEngine Cleanup"}));
+    f.Tap(B);
+    f.Tap(Down);
+    f.Run(60);
+    EXPECT_EQ(f.log.size(), 2u);
+    f.Stop();
+
+    // Unloading from a maze ends the game without asking for a shutdown.
+    f.shutdownAsked = false;
+    f.log.clear();
+    const std::time_t second = StartInOneSecond();
+    f.Run();
+    EXPECT_EQ(f.log.front(), "CGameEngine Init");
+    EXPECT_EQ(Highlighted(f), 0);
+    if (second == first) {
+        EXPECT_TRUE(f.picture == firstMenu) << "the same second showed another menu";
+    }
+    Choose(f, 2);
+    f.Stop();
+    EXPECT_FALSE(f.shutdownAsked);
+    EXPECT_EQ(f.log.back(), "CGameEngine Cleanup");
+}
+
+// One state size on every screen; a state taken anywhere loads anywhere and shows its picture at once.
+TEST_F(Core, SaveStatesHaveOneSizeAndLoadAcrossScreens)
+{
+    ASSERT_TRUE(f.Start()) << f.error;
+    f.Run();
+    const std::size_t size = f.serializeSize();
+    EXPECT_GT(size, 0u);
+    f.Tap(Down);
+    f.Run(30);
+    const std::vector<std::uint8_t> menu = f.Save();
+    const std::vector<std::uint32_t> menuPicture = f.picture;
+    ASSERT_EQ(menu.size(), size);
+
+    Choose(f, 0);
+    f.Run(10);
+    f.Tap(OpenDirection(f));
+    f.Run(10);
+    EXPECT_EQ(f.serializeSize(), size);
+    const std::vector<std::uint8_t> facile = f.Save();
+    const std::vector<std::uint32_t> facilePicture = f.picture;
+    ASSERT_EQ(facile.size(), size);
+    // Too small a buffer takes no state.
+    std::vector<std::uint8_t> small(size - 1);
+    EXPECT_FALSE(f.serialize(small.data(), small.size()));
+
+    ASSERT_TRUE(f.Load(menu));
+    f.Run();
+    EXPECT_TRUE(f.picture == menuPicture) << "the menu's state did not show the menu";
+    EXPECT_EQ(Highlighted(f), 1);
+    f.Tap(Down);
+    f.Run(30);
+    EXPECT_EQ(Highlighted(f), 2) << "the loaded menu does not answer the pad";
+
+    ASSERT_TRUE(f.Load(facile));
+    f.Run();
+    EXPECT_TRUE(f.picture == facilePicture) << "FACILE's state did not show FACILE";
+
+    // OFFENSIVE, the largest maze, fits the same size.
+    f.Tap(Select);
+    ASSERT_TRUE(RunUntil(f, [&] { return OnMenu(f); }, 60));
+    Choose(f, 6);
+    EXPECT_EQ(f.serializeSize(), size);
+    EXPECT_EQ(f.Save().size(), size);
+}
+
+// From a loaded state the same inputs give the same frames, bit for bit, even after the core was
+// unloaded and loaded again in another second.
+TEST_F(Core, SameInputsFromAStateGiveTheSameFrames)
+{
+    ASSERT_TRUE(f.Start()) << f.error;
+    f.Run(200);
+    const std::vector<std::uint8_t> state = f.Save();
+    ASSERT_FALSE(state.empty());
+    const std::vector<std::uint64_t> first = Script();
+
+    ASSERT_TRUE(f.Load(state));
+    EXPECT_EQ(Script(), first);
+
+    f.Stop();
+    ASSERT_TRUE(f.Start()) << f.error;
+    f.Run(77);
+    ASSERT_TRUE(f.Load(state));
+    EXPECT_EQ(Script(), first);
+}
+
+// States of another size, version or with damaged bytes are refused, and the game goes on as if
+// nothing had been offered.
+TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
+{
+    ASSERT_TRUE(f.Start()) << f.error;
+    Choose(f, 1);
+    f.Run(5);
+    const std::vector<std::uint8_t> good = f.Save();
+    ASSERT_FALSE(good.empty());
+    const std::vector<std::uint64_t> expected = Script();
+
+    struct Bad {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> spoil;
+    };
+    const Bad bads[] = {
+        {"one byte short", [](auto& s) { s.pop_back(); }},
+        {"one byte long", [](auto& s) { s.push_back(0); }},
+        {"empty", [](auto& s) { s.clear(); }},
+        {"another version", [](auto& s) { s[8] ^= 0x01; }},
+        {"not a state", [](auto& s) { s[0] = 'X'; }},
+        {"a damaged byte", [](auto& s) { s[s.size() / 2] ^= 0x10; }},
+        {"damaged maze bytes", [](auto& s) { for (std::size_t i = 200; i < 260; ++i) s[i] = 0xFF; }},
+        {"zeroed", [](auto& s) { std::fill(s.begin(), s.end(), 0); }},
+    };
+    for (const Bad& bad : bads) {
+        SCOPED_TRACE(bad.what);
+        ASSERT_TRUE(f.Load(good));
+        f.Run();
+        const std::vector<std::uint32_t> before = f.picture;
+        std::vector<std::uint8_t> spoilt = good;
+        bad.spoil(spoilt);
+        EXPECT_FALSE(f.unserialize(spoilt.empty() ? nullptr : spoilt.data(), spoilt.size()));
+        EXPECT_TRUE(f.picture == before);
+        // The game went on from where the good state left it, one frame later.
+        ASSERT_TRUE(f.Load(good));
+        const std::vector<std::uint8_t> again = f.Save();
+        EXPECT_EQ(again, good);
+    }
+    ASSERT_TRUE(f.Load(good));
+    f.unserialize(good.data(), good.size() - 1);
+    EXPECT_EQ(Script(), expected);
+}
+
+// The menu's and each level's first frame, and a maze chosen seconds later on the core's clock,
+// written for compare_frames with the second their mazes were made in.
+TEST_F(Core, WritesTheMazesOfEachLevelForTheModel)
+{
+    for (int level = 0; level < 7; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const std::time_t second = StartInOneSecond();
+        if (level == 0) {
+            f.Run();
+            SavePicture(f, "menu-" + std::to_string(second));
+        }
+        // Down, held through as many passes as the level's index, then B: all within the first
+        // second of the core's clock.
+        Choose(f, level);
+        EXPECT_LT(f.frames, 60) << "the level was not chosen within the game's first second";
+        SavePicture(f, "level" + std::to_string(level) + "-" + std::to_string(second));
+        f.Stop();
+    }
+    // At frame 170 (2.83 s) B is taken by the pass at 2.875 s: the maze of two seconds later.
+    const std::time_t second = StartInOneSecond();
+    f.Run(170);
+    f.Tap(B);
+    ASSERT_TRUE(RunUntil(f, [&] { return !OnMenu(f); }, 30));
+    EXPECT_EQ(f.frames - 1, 173);
+    SavePicture(f, "level0-" + std::to_string(second + 2));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PATH/TO/tangleway_libretro [FRAMES_FOLDER] [gtest options]\n", argv[0]);
+        return 2;
+    }
+    corePath = argv[1];
+    if (argc > 2)
+        framesFolder = argv[2];
+    return RUN_ALL_TESTS();
+}
