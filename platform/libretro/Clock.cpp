@@ -75,7 +75,7 @@ void SDL_Delay(Uint32 ms)
 
 // The game's time(): the second the game loaded in, moved on by the game's own clock, so that a
 // loaded state, rewind and run-ahead make the same mazes again. (The link sends the game's calls
-// here; on Windows its time() is _time64.)
+// here; on Windows its time() is _time64, reached through its import pointer.)
 std::time_t __wrap_time(std::time_t* result)
 {
     const std::time_t second = static_cast<std::time_t>(loadSecond + static_cast<std::int64_t>(gameMilliseconds / 1000u));
@@ -88,5 +88,13 @@ std::time_t __wrap__time64(std::time_t* result)
 {
     return __wrap_time(result);
 }
+
+#ifdef _WIN32
+// mingw-w64's time() is an inline function of its headers that calls _time64 through the import
+// pointer __imp__time64 (msvcrt.dll's), which a wrap of _time64 does not reach: the link sends
+// the game's reads of that pointer here, to a pointer to the core's time().
+extern std::time_t (*const __wrap___imp__time64)(std::time_t*);
+std::time_t (*const __wrap___imp__time64)(std::time_t*) = __wrap__time64;
+#endif
 
 } // extern "C"

@@ -12,6 +12,19 @@ namespace {
 
 Uint32 started = 0;
 
+// Writes a printf line of the game's to the frontend's log; gives what printf would.
+int WriteFormattedLine(const char* format, va_list args)
+{
+    char line[512];
+    const int length = std::vsnprintf(line, sizeof line, format, args);
+    // The log takes whole lines: the one trailing newline goes.
+    const std::size_t end = std::strlen(line);
+    if (end > 0 && line[end - 1] == '\n')
+        line[end - 1] = '\0';
+    frontend::WriteLine(line);
+    return length;
+}
+
 } // namespace
 
 void PreparePlatform()
@@ -68,17 +81,23 @@ int __wrap_puts(const char* line)
 
 int __wrap_printf(const char* format, ...)
 {
-    char line[512];
     va_list args;
     va_start(args, format);
-    const int length = std::vsnprintf(line, sizeof line, format, args);
+    const int length = WriteFormattedLine(format, args);
     va_end(args);
-    // The log takes whole lines: the one trailing newline goes.
-    const std::size_t end = std::strlen(line);
-    if (end > 0 && line[end - 1] == '\n')
-        line[end - 1] = '\0';
-    frontend::WriteLine(line);
     return length;
 }
+
+#ifdef _WIN32
+// mingw-w64's printf and fprintf are inline functions of its headers that call __mingw_vfprintf,
+// so the link sends that here: what goes to standard output goes to the log, the rest on its way.
+int __real___mingw_vfprintf(FILE* stream, const char* format, va_list args);
+int __wrap___mingw_vfprintf(FILE* stream, const char* format, va_list args)
+{
+    if (stream != stdout)
+        return __real___mingw_vfprintf(stream, format, args);
+    return WriteFormattedLine(format, args);
+}
+#endif
 
 } // extern "C"

@@ -55,8 +55,10 @@ set_target_properties(PkgConfig::SDL PROPERTIES
 # frontend's log, its rand is glibc's and its time() is the core's.
 set(libretro_wrapped puts printf srand rand time)
 if(WIN32)
-  # mingw's time() is an inline call of _time64.
-  list(APPEND libretro_wrapped _time64)
+  # mingw-w64's headers make time() an inline call of msvcrt.dll's _time64 through its import
+  # pointer __imp__time64, and printf and fprintf inline calls of __mingw_vfprintf (Clock.cpp and
+  # Platform.cpp answer those).
+  list(APPEND libretro_wrapped _time64 __imp__time64 __mingw_vfprintf)
 endif()
 list(TRANSFORM libretro_wrapped PREPEND "-Wl,--wrap=" OUTPUT_VARIABLE platform_game_link_options)
 
