@@ -329,8 +329,8 @@ bool ReadPayload(const std::uint8_t* in, Loaded& l)
     l.picture.resize(video::Width * video::Height);
     r.Bytes(l.picture.data(), l.picture.size() * 4);
 
-    // A running game is on one of the two screens; a finished one on none.
-    if (l.top > TopPlay || (l.running && l.top == TopNone) || (l.top != TopNone && l.core.ended))
+    // A running game is on one of the two screens; a finished one on none, and has ended.
+    if (l.top > TopPlay || l.running != (l.top != TopNone) || l.running == l.core.ended)
         fits = false;
     if (l.selection < 0 || l.selection > CMenuState::ExitEntry)
         fits = false;

@@ -48,6 +48,30 @@ SDL_Surface screen;
 bool screenSet = false;
 bool newPicture = false;
 
+// Four pixels at once, at any 4-byte boundary: SSE2 on x86-64, NEON on ARM.
+typedef Uint32 FourPixels __attribute__((vector_size(16), aligned(4), may_alias));
+
+// Sets count pixels to one value, four at a time; no library call, whose string instructions
+// would cost a counted instruction per byte.
+void FillPixels(Uint32* to, std::size_t count, Uint32 colour)
+{
+    const FourPixels four = {colour, colour, colour, colour};
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        *reinterpret_cast<FourPixels*>(to + i) = four;
+    for (; i < count; ++i)
+        to[i] = colour;
+}
+
+// Copies a whole screen of pixels, four at a time.
+void CopyScreen(Uint32* to, const Uint32* from)
+{
+    constexpr std::size_t count = video::Width * video::Height;
+    static_assert(count % 4 == 0, "a screen is a whole number of fours");
+    for (std::size_t i = 0; i < count; i += 4)
+        *reinterpret_cast<FourPixels*>(to + i) = *reinterpret_cast<const FourPixels*>(from + i);
+}
+
 Uint32* PixelRow(SDL_Surface* surface, int y)
 {
     return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
@@ -168,7 +192,7 @@ int SDL_Flip(SDL_Surface* surface)
     }
     // Only a changed picture is news: the frontend repeats the last one for the rest.
     if (std::memcmp(picture, screenPixels, sizeof picture) != 0) {
-        std::memcpy(picture, screenPixels, sizeof picture);
+        CopyScreen(picture, screenPixels);
         newPicture = true;
     }
     return 0;
@@ -252,10 +276,31 @@ int SDL_FillRect(SDL_Surface* dst, SDL_Rect* rect, Uint32 colour)
     int w = rect ? rect->w : dst->w, h = rect ? rect->h : dst->h;
     if (!Clip(dst, x, y, w, h))
         return 0;
-    for (int row = y; row < y + h; ++row) {
-        Uint32* pixels = PixelRow(dst, row) + x;
-        for (int col = 0; col < w; ++col)
-            pixels[col] = colour;
+    Uint8* row = static_cast<Uint8*>(dst->pixels) + y * dst->pitch + x * 4;
+    // Whole rows (clearing the screen): one run.
+    if (w * 4 == dst->pitch) {
+        FillPixels(reinterpret_cast<Uint32*>(row), static_cast<std::size_t>(w) * h, colour);
+        return 0;
+    }
+    // Wider rectangles, four pixels at a time, row by row.
+    if (w > 8) {
+        for (; h > 0; --h, row += dst->pitch)
+            FillPixels(reinterpret_cast<Uint32*>(row), static_cast<unsigned int>(w), colour);
+        return 0;
+    }
+    // The maze's squares are a few pixels wide: straight stores, row by row.
+    for (; h > 0; --h, row += dst->pitch) {
+        Uint32* p = reinterpret_cast<Uint32*>(row);
+        switch (w) {
+        case 8: p[7] = colour; [[fallthrough]];
+        case 7: p[6] = colour; [[fallthrough]];
+        case 6: p[5] = colour; [[fallthrough]];
+        case 5: p[4] = colour; [[fallthrough]];
+        case 4: p[3] = colour; [[fallthrough]];
+        case 3: p[2] = colour; [[fallthrough]];
+        case 2: p[1] = colour; [[fallthrough]];
+        default: p[0] = colour; break;
+        }
     }
     return 0;
 }

@@ -112,6 +112,30 @@ unsigned OpenDirection(const Frontend& f)
     return Down;
 }
 
+// The CRC-32 (IEEE) a state's header carries of the bytes after it.
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// A state's header: 8 bytes of magic, the version, the size and the CRC-32 of the rest, then the
+// fields little-endian. Sets a 32-bit field of the payload and makes the CRC right again.
+void SetField(std::vector<std::uint8_t>& state, std::size_t payloadOffset, std::uint32_t value, int bytes = 4)
+{
+    constexpr std::size_t header = 20;
+    for (int i = 0; i < bytes; ++i)
+        state[header + payloadOffset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    const std::uint32_t crc = Crc32(state.data() + header, state.size() - header);
+    for (int i = 0; i < 4; ++i)
+        state[16 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+}
+
 std::uint64_t Hash(const Frontend& f)
 {
     std::uint64_t h = 1469598103934665603ull;
@@ -424,10 +448,13 @@ TEST_F(Core, SameInputsFromAStateGiveTheSameFrames)
 TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
 {
     ASSERT_TRUE(f.Start()) << f.error;
-    Choose(f, 1);
     f.Run(5);
     const std::vector<std::uint8_t> good = f.Save();
     ASSERT_FALSE(good.empty());
+    // The fields the damaged states below set, as a good state holds them on the menu.
+    ASSERT_EQ(good[20 + 291], 1) << "the screen on top is not at its place in the state";
+    ASSERT_EQ(good[20 + 292], 0) << "the highlight is not at its place in the state";
+    ASSERT_EQ(good[20 + 337], 1) << "the demo maze's player is not at its place in the state";
     const std::vector<std::uint64_t> expected = Script();
 
     struct Bad {
@@ -443,6 +470,11 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
         {"a damaged byte", [](auto& s) { s[s.size() / 2] ^= 0x10; }},
         {"damaged maze bytes", [](auto& s) { for (std::size_t i = 200; i < 260; ++i) s[i] = 0xFF; }},
         {"zeroed", [](auto& s) { std::fill(s.begin(), s.end(), 0); }},
+        // Well-formed, but holding what the game could never be in: no screen of the two, the
+        // highlight past EXIT, the demo maze's player off its grid.
+        {"a third screen", [](auto& s) { SetField(s, 291, 9, 1); }},
+        {"a highlight past EXIT", [](auto& s) { SetField(s, 292, 99); }},
+        {"a player off the grid", [](auto& s) { SetField(s, 337, 1000); }},
     };
     for (const Bad& bad : bads) {
         SCOPED_TRACE(bad.what);

@@ -1,7 +1,9 @@
 // The desktop's frames for one clock second, drawn by the real screens on a 32-bit surface with
-// SDL's dummy driver: the menu's first frame and FACILE's first frame, saved as binary PPM files.
-// The browser build's end-to-end test sets the page's frames for the same second beside them.
-// Usage: desktop_frames SECOND FOLDER   (run where fonts/visitor2.ttf is)
+// SDL's dummy driver: the menu's first frame and FACILE's first frame, saved as binary PPM files,
+// and the first frame of each further level index named, as level<N>.ppm.
+// The browser build's end-to-end test sets the page's frames for the same second beside them, and
+// the libretro core's frames are checked against them.
+// Usage: desktop_frames SECOND FOLDER [LEVEL...]   (run where fonts/visitor2.ttf is)
 #include "engine/GameEngine.h"
 #include "states/MenuState.h"
 #include "states/PlayState.h"
@@ -36,8 +38,8 @@ bool SavePpm(SDL_Surface* surface, const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SECOND FOLDER\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s SECOND FOLDER [LEVEL...]\n", argv[0]);
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -66,6 +68,12 @@ int main(int argc, char** argv)
     engine.SwitchState(CPlayState::Instance());
     engine.Draw();
     saved = saved && SavePpm(engine.screen, folder + "/facile.ppm");
+    for (int arg = 3; arg < argc; ++arg) {
+        engine.level = std::atoi(argv[arg]);
+        engine.SwitchState(CPlayState::Instance());
+        engine.Draw();
+        saved = saved && SavePpm(engine.screen, folder + "/level" + std::to_string(engine.level) + ".ppm");
+    }
 
     while (!engine.states.empty())
         engine.PopState();
