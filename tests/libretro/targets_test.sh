@@ -4,11 +4,16 @@
 # sysroot as library root, windows-x86_64 under Debian's Wine. The frontend is built for the
 # target in build/libretro-<target>, which scripts/libretro configured (with the target's
 # CMAKE_CROSSCOMPILING_EMULATOR), and loads the shipped core by its path. The menu's and levels'
-# first frames go to build/libretro-frames/<target>/ (NAME-SECOND.ppm), which
-# tests/libretro/compare.sh, where it exists, checks against the desktop's mazes of those seconds.
-# Usage: tests/libretro/targets_test.sh [TARGET...]   (default: all four; run scripts/libretro first)
+# first frames go to build/libretro-frames/<target>/ (NAME-SECOND.ppm), and tests/libretro/compare.sh
+# checks them against the desktop's frames of those seconds, drawn by HOST_BUILD (the host's
+# desktop build, e.g. build/check): every target makes the same mazes as the desktop.
+# Usage: tests/libretro/targets_test.sh HOST_BUILD [TARGET...]
+#        (default: all four targets; run scripts/libretro first)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+[ $# -ge 1 ] || { sed -n '/^# Usage:/,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
+host=$1
+shift
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(linux-x86_64 linux-aarch64 linux-armhf windows-x86_64)
 
@@ -37,11 +42,7 @@ for target in "${targets[@]}"; do
   fi
   printf -- '-- %s: passed in %.1f s\n' "$target" "$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { print b - a }')"
   # The mazes the core made on this target, against the desktop's of the same seconds.
-  if [ -f tests/libretro/compare.sh ]; then
-    bash tests/libretro/compare.sh "$frames" || failed+=("$target (frames)")
-  else
-    echo "-- $target: frames in $frames (no tests/libretro/compare.sh to compare them with yet)"
-  fi
+  bash tests/libretro/compare.sh "$frames" "$host" || failed+=("$target (frames)")
 done
 # Wine's server for the prefix goes with the last program: the run ends with it.
 if [ -d build/wine ]; then WINEPREFIX=$PWD/build/wine /usr/lib/wine/wineserver -w || true; fi
