@@ -75,7 +75,7 @@ check_dll() {
   [ -f "$file" ] || { problem "$file is missing"; return; }
   headers=$(x86_64-w64-mingw32-objdump -p "$file" 2>&1) || { problem "$file is no PE file: $headers"; return; }
   grep -q 'file format pei-x86-64' <<<"$headers" || problem "$file is not a 64-bit x86 PE file"
-  sed -n '/^Characteristics/,/^$/p' <<<"$headers" | grep -q '^[[:space:]]DLL$' || problem "$file is not a DLL"
+  grep -q '^[[:space:]]DLL$' <<<"$(sed -n '/^Characteristics/,/^$/p' <<<"$headers")" || problem "$file is not a DLL"
   for name in $(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | LC_ALL=C sort -u); do
     case "$name" in
       kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | ntdll.dll | ws2_32.dll | shell32.dll | \
@@ -149,7 +149,7 @@ EOF
     "bad\.so needs symbol version GLIBCXX_" "bad\.so exports more than retro_\*: .*not_retro" \
     "bad\.so does not export retro_api_version" "bad\.dll imports libstdc\+\+-6\.dll" \
     "bad\.dll exports more than retro_\*: not_retro" "bad\.dll does not export .*retro_run"; do
-    printf '%s\n' "${problems[@]}" | grep -qE "$expected" ||
+    grep -qE "$expected" <<<"$(printf '%s\n' "${problems[@]}")" ||
       { echo "artefacts: the checks let a wrong core through: no \"$expected\" among:" >&2; printf '  %s\n' "${problems[@]}" >&2; exit 1; }
   done
   problems=()

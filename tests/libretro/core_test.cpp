@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -63,6 +64,14 @@ std::pair<int, int> Player(const Frontend& f)
             if (f.Pixel(x, y) == 0xFF0000)
                 return {x, y};
     return {-1, -1};
+}
+
+// The wall clock's second, read as the core reads it when a game loads. (time() may still give the
+// second before for a few milliseconds after a second has turned: it reads the coarse clock.)
+std::time_t WallSecond()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<std::time_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
 }
 
 bool OnMenu(const Frontend& f)
@@ -174,9 +183,9 @@ protected:
     std::time_t StartInOneSecond()
     {
         for (;;) {
-            const std::time_t before = std::time(nullptr);
+            const std::time_t before = WallSecond();
             EXPECT_TRUE(f.Start()) << f.error;
-            const std::time_t after = std::time(nullptr);
+            const std::time_t after = WallSecond();
             if (before == after)
                 return before;
             f.Stop();
