@@ -76,7 +76,7 @@ check_dll() {
   headers=$(x86_64-w64-mingw32-objdump -p "$file" 2>&1) || { problem "$file is no PE file: $headers"; return; }
   grep -q 'file format pei-x86-64' <<<"$headers" || problem "$file is not a 64-bit x86 PE file"
   grep -q '^[[:space:]]DLL$' <<<"$(sed -n '/^Characteristics/,/^$/p' <<<"$headers")" || problem "$file is not a DLL"
-  for name in $(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | LC_ALL=C sort -u); do
+  for name in $(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr '[:upper:]' '[:lower:]' | LC_ALL=C sort -u); do
     case "$name" in
       kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | ntdll.dll | ws2_32.dll | shell32.dll | \
         ole32.dll | oleaut32.dll | gdi32.dll | bcrypt.dll | winmm.dll | api-ms-win-*.dll) ;;

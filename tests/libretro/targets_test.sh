@@ -25,8 +25,10 @@ for target in "${targets[@]}"; do
     windows-*) core=dist/libretro/$target/tangleway_libretro.dll program=$build/tests/libretro/core_test.exe ;;
     *) echo "targets: unknown target '$target' (linux-x86_64, linux-aarch64, linux-armhf or windows-x86_64)" >&2; exit 2 ;;
   esac
-  [ -f "$core" ] && [ -f "$build/CMakeCache.txt" ] ||
-    { echo "targets: $core or $build is missing: run scripts/libretro first" >&2; exit 1; }
+  if [ ! -f "$core" ] || [ ! -f "$build/CMakeCache.txt" ]; then
+    echo "targets: $core or $build is missing: run scripts/libretro first" >&2
+    exit 1
+  fi
   nice cmake --build "$build" -j"$(nproc)" --target core_test >/dev/null
   # How the build runs the target's programs here: nothing for this machine's, else qemu-user or Wine.
   emulator=()
