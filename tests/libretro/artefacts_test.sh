@@ -4,7 +4,8 @@
 #   each Linux core is an ELF shared object for its architecture (armhf: hard float) that needs
 #   only glibc's libc, libm, libdl, libpthread and loader (libstdc++ and libgcc are linked in),
 #   asks for no symbol version newer than GLIBC_2.30 (the oldest handhelds' glibc) and none
-#   outside glibc, and exports exactly libretro.h's retro_* entry points;
+#   outside glibc, has a stack that is not executable and no text relocations, and exports
+#   exactly libretro.h's retro_* entry points;
 #   the Windows core is an x86-64 DLL that imports only Windows' own DLLs and exports exactly the
 #   retro_* entry points;
 #   the .info names the core as RetroArch reads it (no content, save states, input descriptors);
@@ -44,6 +45,9 @@ check_so() {
     armhf) machine='ELF32.*ARM.*hard-float' loader=ld-linux-armhf.so.3 ;;
   esac
   grep -q 'Type: *DYN' <<<"$header_info" || problem "$file is not a shared object"
+  # A stack that must be executable: glibc 2.41 and later refuse to load such a library.
+  grep -Eq 'GNU_STACK.* RW +(0x)?[0-9a-f]+$' <<<"$(readelf -lW "$file")" || problem "$file asks for an executable stack (or says nothing of its stack)"
+  ! grep -q TEXTREL <<<"$(readelf -dW "$file")" || problem "$file has text relocations"
   grep -Eq "$machine" <<<"$(tr '\n' ' ' <<<"$header_info")" ||
     problem "$file is not for $arch: $(grep -E 'Class|Machine|Flags' <<<"$header_info" | sed 's/  */ /g' | paste -sd ';')"
   # Needed: glibc only. Its loader defines __tls_get_addr, which the thread-local storage of
@@ -121,8 +125,8 @@ check_licences() {
   grep -qi 'winpthreads' "$licences/LICENSE.mingw-w64.txt" 2>/dev/null || problem "LICENSE.mingw-w64.txt does not cover winpthreads"
 }
 
-# The checks refuse what they are there to refuse: a core that needs libstdc++, glibc 2.36 and
-# exports more than retro_*, and a DLL that imports mingw-w64's C++ runtime DLLs.
+# The checks refuse what they are there to refuse: a core that needs libstdc++, glibc 2.36 and an
+# executable stack and exports more than retro_*, and a DLL that imports mingw-w64's C++ runtime DLLs.
 self_test() {
   local fixtures expected
   fixtures=$(mktemp -d)
@@ -138,14 +142,14 @@ self_test() {
 extern "C" EXPORT void retro_init(void) {}
 extern "C" EXPORT unsigned not_retro(const char* s) { return std::string(s).size() + arc4random(); }
 EOF
-  g++ -shared -fPIC -o "$fixtures/bad.so" "$fixtures/core.cpp"
+  g++ -shared -fPIC -Wl,-z,execstack -o "$fixtures/bad.so" "$fixtures/core.cpp"
   sed -i 's/ + arc4random()//' "$fixtures/core.cpp"
   x86_64-w64-mingw32-g++-posix -shared -o "$fixtures/bad.dll" "$fixtures/core.cpp"
   problems=()
   check_so "$fixtures/bad.so" aarch64
   check_dll "$fixtures/bad.dll"
   # What must be said of them, as extended regular expressions.
-  for expected in "bad\.so is not for aarch64" "bad\.so needs libstdc\+\+\.so\.6" "bad\.so needs GLIBC_2\.36," \
+  for expected in "bad\.so is not for aarch64" "bad\.so asks for an executable stack" "bad\.so needs libstdc\+\+\.so\.6" "bad\.so needs GLIBC_2\.36," \
     "bad\.so needs symbol version GLIBCXX_" "bad\.so exports more than retro_\*: .*not_retro" \
     "bad\.so does not export retro_api_version" "bad\.dll imports libstdc\+\+-6\.dll" \
     "bad\.dll exports more than retro_\*: not_retro" "bad\.dll does not export .*retro_run"; do
