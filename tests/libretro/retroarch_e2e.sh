@@ -95,6 +95,9 @@ system_directory = "$work/system"
 screenshot_directory = "$work/screenshots"
 EOF
 
+# A line of progress, with the seconds since the start.
+step() { echo "retroarch_e2e: ${SECONDS} s: $*"; }
+
 # Holds KEY down for SECONDS (0.1): RetroArch reads the keyboard once a frame, so a press and
 # release within one frame could pass unseen.
 hold() { xdotool keydown "$1"; sleep "${2:-0.1}"; xdotool keyup "$1"; }
@@ -160,10 +163,11 @@ wait_for() {
 # RetroArch let pass unseen (a frame late on a loaded machine) is made again, three presses in
 # all; fails with MESSAGE. The arrows are held 0.1 s, less than one of the menu's passes.
 press() {
-  local key=$1 name=$2 message=$3 seconds=0.2
+  local key=$1 name=$2 message=$3 seconds=0.2 attempt
   shift 3
   case $key in Up | Down | Left | Right) seconds=0.1 ;; esac
-  for _ in 1 2 3; do
+  for attempt in 1 2 3; do
+    [ "$attempt" = 1 ] || step "$key pressed again: the last press showed nothing in 3 s"
     hold "$key" "$seconds"
     poll_until 3 "$name" "$@" && return 0
   done
@@ -302,6 +306,7 @@ for _ in $(seq 300); do
 done
 [ -n "$window" ] || fail "no RetroArch window appeared on $DISPLAY"
 expect_window 960 720
+step "RetroArch's window is 960 x 720"
 focus_window 480 360
 
 # The menu, FACILE highlighted, and the window at 3x.
@@ -325,6 +330,7 @@ differ=$(differing_pixels "$screenshot" "$work/menu.png")
 convert "$screenshot" -scale 300% "$work/menu-expected-window.png"
 differ=$(differing_pixels "$work/menu-window.png" "$work/menu-expected-window.png")
 [ "$differ" = 0 ] || fail "$differ pixels of the 960 x 720 window differ from the core's frame enlarged 3x"
+step "the menu fills the window at 3x, equal to RetroArch's screenshot of the core's frame"
 
 # Down moves the highlight; F2 saves the state there.
 cp "$work/menu.png" "$work/nav.png"
@@ -343,6 +349,7 @@ press F2 after-f2 "F2 wrote no state to $work/states/TANGLEWAY.state" state_save
 press Down nav "Down did not move the highlight from entry $saved" off_entry "$saved"
 press F4 loaded "F4 did not bring the highlight back to entry $saved, where F2 saved it" on_entry "$saved"
 grep -q 'Loading state' "$work/retroarch.log" || fail "RetroArch's log has no state loaded"
+step "F2 saved the highlight on entry $saved, F4 brought it back"
 
 # Up to FACILE; B (z) opens it, SELECT (Right Shift) abandons it for the menu.
 cp "$work/loaded.png" "$work/nav.png"
@@ -352,7 +359,9 @@ press Shift_R back "SELECT did not leave the unfinished maze for the menu" on_en
 
 # A (x) opens FACILE again; it is played to the end, and START (Enter) returns to the menu.
 press x facile-again "A on FACILE did not show its maze" facile_starts
+step "B opened FACILE, SELECT left it, A opened it again"
 play_facile
+step "FACILE completed in $walks walks"
 press Return after-complete "START on the complete maze did not return to the menu" on_entry 0
 
 # Up from FACILE wraps to EXIT; B there ends the game, and RetroArch with it.
@@ -375,4 +384,4 @@ trace=$(sed -n 's/^\[libretro INFO\] //p' "$work/retroarch.log")
 expected=$'CGameEngine Init\nCMenuState Cleanup\nCMenuState Cleanup\nCMenuState Cleanup\nCGameEngine Cleanup'
 [ "$trace" = "$expected" ] || fail "the game's trace in RetroArch's log was:
 $trace"
-echo "retroarch_e2e: the core played in RetroArch at 3x, saved and loaded a state, completed FACILE in $walks walks and quit in ${SECONDS} s"
+echo "retroarch_e2e: the core played in RetroArch at 3x, saved and loaded a state, completed FACILE and quit, in ${SECONDS} s"
