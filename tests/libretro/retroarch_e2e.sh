@@ -281,10 +281,11 @@ play_facile() {
     else
       walk_to E || fail "no open exit on the board with every item collected (walk $round)"
     fi
-    for key in "${keys[@]}"; do
-      hold "$key" 0.04
-      sleep 0.08
-    done
+    # Each arrow held 0.04 s (past a frame) and let go 0.08 s: its press and release take two
+    # of the maze's 55 ms passes, one square. One xdotool runs the whole walk.
+    local chain=()
+    for key in "${keys[@]}"; do chain+=(keydown "$key" sleep 0.04 keyup "$key" sleep 0.08); done
+    xdotool "${chain[@]}"
   done
   fail "FACILE was not complete after ten walks"
 }
