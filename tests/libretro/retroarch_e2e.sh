@@ -24,7 +24,7 @@ if [ -n "$keep" ]; then
   rm -rf "$keep/screenshots"
 fi
 
-# RetroArch may let a first TERM pass while it shuts down: it is killed if it is still there.
+# RetroArch ends on TERM within a second or two; one still running after three is killed.
 end_retroarch() {
   if [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; then
     for _ in $(seq 30); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
@@ -52,8 +52,8 @@ fail() {
   exit 1
 }
 
-# RetroArch looks for the core's .info beside nothing but libretro_info_path, and decides from it
-# alone whether the core can save states; the core must sit in libretro_directory for that.
+# RetroArch reads a core's .info only from libretro_info_path, for a core in libretro_directory,
+# and learns from the .info alone that the core can save states.
 mkdir -p "$work/cores" "$work/home" "$work/config" "$work/data" "$work/cache" "$work/runtime" \
   "$work/states" "$work/saves" "$work/system" "$work/screenshots"
 chmod 700 "$work/runtime"
@@ -174,7 +174,6 @@ press() {
   fail "$message (pressed three times)"
 }
 on_entry() { [ "$(highlighted "$2")" = "$1" ]; }
-on_menu() { [ "$(highlighted "$1")" -ge 0 ]; }
 off_entry() { local now; now=$(highlighted "$2"); [ "$now" -ge 0 ] && [ "$now" != "$1" ]; }
 
 # Moves the highlight to ENTRY with Up and Down, a press at a time, each waited for.
