@@ -7,8 +7,10 @@
 // Called first in the engine's Init, before SDL starts: settings SDL reads as it opens.
 void PreparePlatform();
 
-// Called by the engine's Init just before it sets the width x height video mode: on a desktop,
-// how large the window shows the screen.
+// Called by the engine's Init once SDL's video is open, just before it sets the width x height
+// video mode: on a desktop, how large the window shows the screen. Where SDL found no display and
+// fell back, unasked, to a driver that shows nothing, a desktop says so and ends the program with
+// status 1 before any window opens.
 void PrepareVideoMode(int width, int height);
 
 // Called by the engine's Init once the video mode is set: on a desktop, how the window shows the

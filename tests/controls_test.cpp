@@ -1,5 +1,7 @@
-// The desktop keyboard and pads standing in for the handheld's buttons, and the window's scale.
+// The desktop keyboard and pads standing in for the handheld's buttons, the window's scale, and
+// which video drivers mean there is no display.
 #include "platform/Platform.h"
+#include "platform/desktop/Display.h"
 #include "platform/desktop/Gamepad.h"
 #include "platform/desktop/Keyboard.h"
 #include "platform/desktop/Window.h"
@@ -7,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -214,6 +217,34 @@ TEST(Window, ScaleIsTheLargestWholeFactorThatFitsWithItsFrameUpToThree)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.usableWidth) + "x" + std::to_string(c.usableHeight));
         EXPECT_EQ(WindowScaleFor(c.usableWidth, c.usableHeight, 320, 240), c.scale);
+    }
+}
+
+TEST(Display, OnlyADriverThatShowsNothingChosenUnaskedMeansNoDisplay)
+{
+    struct DriverCase {
+        const char* driver;
+        const char* requested; // SDL_VIDEODRIVER, null when unset
+        bool noDisplay;
+    };
+    const DriverCase cases[] = {
+        {"offscreen", nullptr, true}, // SDL2 without X11, Wayland or DRM
+        {"caca", nullptr, true},      // the classic library in a text terminal
+        {"aalib", nullptr, true},
+        {"dummy", "", true},          // set but empty asks for nothing
+        {"offscreen", "x11,offscreen2", true},
+        {"offscreen", "offscreen,", false},
+        {"offscreen", "offscreen", false},
+        {"dummy", "DUMMY", false},
+        {"evdev", "x11,wayland,evdev", false},
+        {"x11", nullptr, false},
+        {"wayland", nullptr, false},
+        {"KMSDRM", nullptr, false}, // a handheld's panel
+        {"fbcon", nullptr, false},
+    };
+    for (const DriverCase& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " with SDL_VIDEODRIVER=" + (c.requested ? c.requested : "(unset)"));
+        EXPECT_EQ(FellBackToNoDisplay(c.driver, c.requested), c.noDisplay);
     }
 }
 

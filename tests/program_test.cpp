@@ -1,4 +1,5 @@
-// The built game as its own process: a start-up it cannot make, and clean ends on a quit signal.
+// The built game as its own process: a start-up it cannot make (no video device, no display), and
+// clean ends on a quit signal.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -9,9 +10,14 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #ifndef TANGLEWAY_EMULATOR
 #define TANGLEWAY_EMULATOR ""
+#endif
+// 1 where the platform refuses to start on a video driver that shows nothing (the desktop's).
+#ifndef TANGLEWAY_NEEDS_DISPLAY
+#define TANGLEWAY_NEEDS_DISPLAY 0
 #endif
 
 namespace {
@@ -30,12 +36,14 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// Runs the game in a folder with the given environment. With quitAfter set, the game is sent
-// SIGTERM after that long, which SDL delivers to it as a quit event.
-GameRun RunGame(const std::string& folder, const std::string& environment, const char* quitAfter = nullptr)
+// Runs the game in a folder with the given environment, through WRAPPER when given (a command
+// that runs the rest of its command line). With quitAfter set, the game is sent SIGTERM after
+// that long, which SDL delivers to it as a quit event.
+GameRun RunGame(const std::string& folder, const std::string& environment, const char* quitAfter = nullptr,
+                const std::string& wrapper = "")
 {
     const std::string errPath = folder + "/stderr.txt";
-    std::string game = std::string("env ") + environment + " " + TANGLEWAY_EMULATOR + " " + TANGLEWAY_EXE;
+    std::string game = wrapper + " env " + environment + " " + TANGLEWAY_EMULATOR + " " + TANGLEWAY_EXE;
     std::string command = "cd '" + folder + "' && ";
     if (quitAfter != nullptr)
         command += "{ " + game + " 2>'" + errPath + "' & pid=$!; sleep " + quitAfter +
@@ -79,6 +87,37 @@ protected:
     std::string folder;
 };
 
+// A machine without any display: no X11 (DISPLAY) and no Wayland (WAYLAND_DISPLAY, and no
+// compositor's socket in XDG_RUNTIME_DIR), no framebuffer for the classic library (SDL_FBDEV names
+// none), a Linux console's terminal for its text drivers, and SDL_VIDEODRIVER unset. Where this
+// machine has DRM devices, the game runs in a mount namespace of its own whose /dev/dri is empty.
+class NoDisplayTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (!TANGLEWAY_NEEDS_DISPLAY)
+            GTEST_SKIP() << "this platform runs on whatever video driver SDL chooses";
+        AddFont();
+        const char* variant = std::getenv("TANGLEWAY_SDL");
+        ASSERT_NE(variant, nullptr) << "TANGLEWAY_SDL is not set: run this through CTest";
+        compat = std::string(variant) == "compat";
+        environment = "-u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR='" + folder +
+                      "' SDL_FBDEV='" + folder + "/fb0' TERM=linux";
+        if (access("/dev/dri", F_OK) == 0) {
+            wrapper = std::string("unshare ") + (geteuid() == 0 ? "" : "--user --map-root-user ") +
+                      "--mount sh -c 'mount -t tmpfs none /dev/dri && exec \"$@\"' sh";
+            if (std::system((wrapper + " true").c_str()) != 0)
+                GTEST_SKIP() << "cannot hide this machine's /dev/dri in a mount namespace (unshare; user "
+                                "namespaces when not root)";
+        }
+    }
+
+    bool compat = false;
+    std::string environment;
+    std::string wrapper;
+};
+
 } // namespace
 
 TEST_F(ProgramTest, WithoutAVideoDeviceItSaysWhatFailedAndExitsNonZero)
@@ -93,6 +132,36 @@ TEST_F(ProgramTest, WithoutAVideoDeviceItSaysWhatFailedAndExitsNonZero)
         EXPECT_EQ(run.err.rfind("TANGLEWAY: SDL_Init (video) failed: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find("video"), std::string::npos) << "no SDL error text: " << run.err;
         EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(NoDisplayTest, SdlFallingBackToADriverThatShowsNothingEndsTheGameSayingItNeedsADisplay)
+{
+    // SDL2 falls back to its offscreen driver; the classic library to caca, a terminal's letters.
+    const std::string driver = compat ? "offscreen" : "caca";
+    const std::string displays = compat ? "X11 or Wayland, or a console with DRM" : "X11, or a console with a framebuffer";
+    // Bounded: a game that runs on unseen ends with timeout's status, 124.
+    const GameRun run = RunGame(folder, environment, nullptr, "timeout 10 " + wrapper);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("TANGLEWAY: no display found: SDL fell back to its \"" + driver +
+                           "\" video driver. TANGLEWAY needs a display: " + displays + " (SDL_VIDEODRIVER=" +
+                           driver + " runs it on that driver anyway).\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("CGameEngine Init"), std::string::npos) << "the game started: " << run.out;
+}
+
+TEST_F(NoDisplayTest, ADriverThatShowsNothingRunsTheGameWhenSdlVideodriverAsksForIt)
+{
+    // SDL2 takes a list, and falls back along it.
+    std::vector<std::string> asked = {"SDL_VIDEODRIVER=dummy"};
+    if (compat)
+        asked.push_back("SDL_VIDEODRIVER=x11,offscreen");
+    for (const std::string& driver : asked) {
+        SCOPED_TRACE(driver);
+        const GameRun run = RunGame(folder, environment + " " + driver, "1.5", wrapper);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "CGameEngine Init\nCMenuState Cleanup\nCGameEngine Cleanup\n");
     }
 }
 

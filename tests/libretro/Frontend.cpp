@@ -22,7 +22,9 @@ void* OpenLibrary(const std::string& path, std::string& error)
         error = "LoadLibrary(" + path + ") failed with error " + std::to_string(GetLastError());
     return reinterpret_cast<void*>(module);
 #else
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept loaded once opened, as RetroArch keeps a core: every test after the first runs on a
+    // core that has already been loaded, played and unloaded in this process.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle == nullptr)
         error = std::string("dlopen failed: ") + dlerror();
     return handle;
@@ -41,7 +43,12 @@ void* Symbol(void* library, const char* name)
 void CloseLibrary(void* library)
 {
 #ifdef _WIN32
-    FreeLibrary(reinterpret_cast<HMODULE>(library));
+    // Windows keeps a count of loads: one stays, so the core stays loaded as above.
+    static void* kept = nullptr;
+    if (kept == nullptr)
+        kept = library;
+    else
+        FreeLibrary(reinterpret_cast<HMODULE>(library));
 #else
     dlclose(library);
 #endif

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -110,6 +112,30 @@ unsigned OpenDirection(const Frontend& f)
     if (f.Pixel(x + 7, y) != 0xFFFFFF)
         return Right;
     return Down;
+}
+
+// The CRC-32 (IEEE) a state's header carries of the bytes after it.
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// A state's header: 8 bytes of magic, the version, the size and the CRC-32 of the rest, then the
+// fields little-endian. Sets a 32-bit field of the payload and makes the CRC right again.
+void SetField(std::vector<std::uint8_t>& state, std::size_t payloadOffset, std::uint32_t value, int bytes = 4)
+{
+    constexpr std::size_t header = 20;
+    for (int i = 0; i < bytes; ++i)
+        state[header + payloadOffset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    const std::uint32_t crc = Crc32(state.data() + header, state.size() - header);
+    for (int i = 0; i < 4; ++i)
+        state[16 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
 }
 
 std::uint64_t Hash(const Frontend& f)
@@ -332,6 +358,8 @@ TEST_F(Core, ExitShutsTheFrontendDownAndASecondLoadStartsAfresh)
     f.Tap(B);
     ASSERT_TRUE(RunUntil(f, [&] { return f.shutdownAsked; }, 60)) << "EXIT did not ask the frontend to shut down";
     EXPECT_EQ(f.log, (std::vector<std::string>{"CMenuState Cleanup", "CGameEngine Cleanup"}));
+    // A finished game gives no state to go back to.
+    EXPECT_TRUE(f.Save().empty());
     f.Tap(B);
     f.Tap(Down);
     f.Run(60);
@@ -427,7 +455,11 @@ TEST_F(Core, SameInputsFromAStateGiveTheSameFrames)
     ASSERT_TRUE(f.Load(state));
     EXPECT_EQ(Script(), first);
 
+    // A new load in a later second of the wall clock: the state brings its own second along.
     f.Stop();
+    const std::time_t saved = std::time(nullptr);
+    while (std::time(nullptr) == saved)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(f.Start()) << f.error;
     f.Run(77);
     ASSERT_TRUE(f.Load(state));
@@ -439,10 +471,13 @@ TEST_F(Core, SameInputsFromAStateGiveTheSameFrames)
 TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
 {
     ASSERT_TRUE(f.Start()) << f.error;
-    Choose(f, 1);
     f.Run(5);
     const std::vector<std::uint8_t> good = f.Save();
     ASSERT_FALSE(good.empty());
+    // The fields the damaged states below set, as a good state holds them on the menu.
+    ASSERT_EQ(good[20 + 291], 1) << "the screen on top is not at its place in the state";
+    ASSERT_EQ(good[20 + 292], 0) << "the highlight is not at its place in the state";
+    ASSERT_EQ(good[20 + 337], 1) << "the demo maze's player is not at its place in the state";
     const std::vector<std::uint64_t> expected = Script();
 
     struct Bad {
@@ -458,24 +493,60 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
         {"a damaged byte", [](auto& s) { s[s.size() / 2] ^= 0x10; }},
         {"damaged maze bytes", [](auto& s) { for (std::size_t i = 200; i < 260; ++i) s[i] = 0xFF; }},
         {"zeroed", [](auto& s) { std::fill(s.begin(), s.end(), 0); }},
+        // Well-formed, but holding what the game could never be in: no screen of the two, the
+        // highlight past EXIT, the demo maze's player off its grid.
+        {"a third screen", [](auto& s) { SetField(s, 291, 9, 1); }},
+        {"a highlight past EXIT", [](auto& s) { SetField(s, 292, 99); }},
+        {"a player off the grid", [](auto& s) { SetField(s, 337, 1000); }},
     };
     for (const Bad& bad : bads) {
         SCOPED_TRACE(bad.what);
         ASSERT_TRUE(f.Load(good));
-        f.Run();
-        const std::vector<std::uint32_t> before = f.picture;
+        f.Run(3);
+        const std::vector<std::uint8_t> before = f.Save();
         std::vector<std::uint8_t> spoilt = good;
         bad.spoil(spoilt);
         EXPECT_FALSE(f.unserialize(spoilt.empty() ? nullptr : spoilt.data(), spoilt.size()));
-        EXPECT_TRUE(f.picture == before);
-        // The game went on from where the good state left it, one frame later.
-        ASSERT_TRUE(f.Load(good));
-        const std::vector<std::uint8_t> again = f.Save();
-        EXPECT_EQ(again, good);
+        // Nothing of the game changed: its state is the one before the offer, to the byte.
+        EXPECT_EQ(f.Save(), before);
     }
+    // And it plays on as it would have.
     ASSERT_TRUE(f.Load(good));
-    f.unserialize(good.data(), good.size() - 1);
+    std::vector<std::uint8_t> impossible = good;
+    SetField(impossible, 337, 1000);
+    EXPECT_FALSE(f.Load(impossible));
     EXPECT_EQ(Script(), expected);
+}
+
+// Presses faster than the passes take them fill the queue; a change it cannot take waits for
+// room, so the last release still comes and nothing stays held.
+TEST_F(Core, AFullQueueLosesNoRelease)
+{
+    // However many presses came before it, the last change may be the one the queue had no room for.
+    for (int toggles = 290; toggles < 310; ++toggles) {
+        SCOPED_TRACE(std::to_string(toggles) + " presses and releases");
+        ASSERT_TRUE(f.Start()) << f.error;
+        f.Run();
+        for (int i = 0; i < toggles; ++i) {
+            if (i % 2 == 0)
+                f.Hold(Down);
+            else
+                f.Release(Down);
+            f.Run();
+        }
+        f.Release(Down);
+        // At most the queue's 128 events and the ones that waited, one a pass, eight passes a
+        // second: all taken within 40 s.
+        f.Run(60 * 40);
+        const int settled = Highlighted(f);
+        bool moved = false;
+        for (int i = 0; i < 60; ++i) {
+            f.Run();
+            moved = moved || Highlighted(f) != settled;
+        }
+        EXPECT_FALSE(moved) << "Down is still held after its last release";
+        f.Stop();
+    }
 }
 
 // The menu's and each level's first frame, and a maze chosen seconds later on the core's clock,

@@ -7,7 +7,9 @@
 # window open at 3x on a 1280 x 1024 screen in uniform 3 x 3 blocks, the demo maze the one the
 # host's game draws for its second; F11 must show it at 4x centred on black and back; EXIT must
 # end it with status 0 and the game's trace. In a Debian 12 root without SDL2 the start script
-# must say which package to install on Debian and Ubuntu, Fedora and Arch, and exit 1.
+# must say which package to install on Debian and Ubuntu, Fedora and Arch, and exit 1; with an
+# SDL2 older than 2.0.14 (Ubuntu 20.04's 2.0.10), which version it found and which it needs, and
+# exit 1 before the game starts. Debian 11's 2.0.14 is the oldest SDL2 it plays on here.
 # Usage: tests/linux/tarball_test.sh [HOST_BUILD]
 #   after scripts/linux built dist/tangleway-<version>-linux-x86_64.tar.gz; HOST_BUILD (default
 #   build/check) is the host build that draws the model frames.
@@ -145,3 +147,27 @@ for install in "apt install libsdl2-2.0-0" "dnf install SDL2" "pacman -S sdl2"; 
   grep -qF "$install" "$run/err.txt" || fail "without SDL2 the start script does not say \"$install\": $(cat "$run/err.txt")"
 done
 echo "tarball_test: without SDL2: status 1, $(head -n 1 "$run/err.txt")"
+
+# SDL2 2.0.10, as Ubuntu 20.04 installs it: the library file libSDL2-2.0.so.0.10.0 (its name
+# carries the version) and ldconfig's link and cache entry libSDL2-2.0.so.0. No Debian archive in
+# reach has an SDL2 that old, so a stand-in takes its place: an x86_64 library of that name and
+# SONAME whose SDL_GetVersion reports 2.0.10, in a copy of the root without SDL2 (hard links:
+# nothing of that root changes).
+old_root=build/devices/bookworm-amd64-oldsdl2
+rm -rf "$old_root"
+cp -al build/devices/bookworm-amd64-nosdl2 "$old_root"
+cat >"$work/sdl2-2.0.10.c" <<'SOURCE'
+typedef struct { unsigned char major, minor, patch; } SDL_version;
+void SDL_GetVersion(SDL_version *version) { version->major = 2; version->minor = 0; version->patch = 10; }
+SOURCE
+cc -shared -fPIC -Wl,-soname,libSDL2-2.0.so.0 -o "$old_root/usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0.10.0" "$work/sdl2-2.0.10.c"
+mkdir -p "$work/ldconfig"
+run_in_root "$PWD/$old_root" "$work/ldconfig" /sbin/ldconfig || fail "ldconfig failed in the root with SDL2 2.0.10"
+start_in_root bookworm-amd64-oldsdl2
+wait_for_start "with SDL2 2.0.10"
+[ "$start_status" = 1 ] || fail "with SDL2 2.0.10 the start script exited with status $start_status, not 1: $(cat "$run/err.txt")"
+grep -q "^tangleway: this system's SDL2 is 2\.0\.10 (/.*/libSDL2-2\.0\.so\.0), too old: TANGLEWAY needs SDL2 2\.0\.14 or newer" "$run/err.txt" ||
+  fail "with SDL2 2.0.10 the start script does not say which SDL2 it found and which it needs: $(cat "$run/err.txt")"
+[ ! -s "$run/out.txt" ] || fail "with SDL2 2.0.10 the game started: $(cat "$run/out.txt")"
+rm -rf "$old_root"
+echo "tarball_test: with SDL2 2.0.10: status 1, $(head -n 1 "$run/err.txt")"
