@@ -146,8 +146,11 @@ RETRO_API void retro_set_environment(retro_environment_t callback)
     environment = callback;
     bool noGame = true;
     environment(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &noGame);
+    // RetroArch sets the environment again while the game runs, whenever it reads the core's
+    // system info, and then answers nothing: the log it gave before stays.
     retro_log_callback log{};
-    logPrintf = environment(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log) ? log.log : nullptr;
+    if (environment(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log))
+        logPrintf = log.log;
 }
 
 RETRO_API void retro_set_video_refresh(retro_video_refresh_t callback) { videoRefresh = callback; }
@@ -177,6 +180,7 @@ RETRO_API void retro_deinit(void)
     unloading = false;
     canDupe = false;
     nextFrameMicroseconds = 0;
+    logPrintf = nullptr;
 }
 
 RETRO_API unsigned retro_api_version(void)

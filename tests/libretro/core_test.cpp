@@ -382,6 +382,21 @@ TEST_F(Core, ExitShutsTheFrontendDownAndASecondLoadStartsAfresh)
     EXPECT_EQ(f.log.back(), "CGameEngine Cleanup");
 }
 
+// RetroArch hands the core other environments while it runs (when it reads the core's system
+// info): the trace still reaches the frontend's log, and EXIT still shuts it down.
+TEST_F(Core, KeepsTheLogWhenTheFrontendSetsTheEnvironmentAgain)
+{
+    ASSERT_TRUE(f.Start()) << f.error;
+    f.Run();
+    f.ReadSystemInfoAgain();
+    f.log.clear();
+    f.Tap(Up);
+    ASSERT_TRUE(RunUntil(f, [&] { return Highlighted(f) == ExitEntry; }, 60));
+    f.Tap(B);
+    ASSERT_TRUE(RunUntil(f, [&] { return f.shutdownAsked; }, 60)) << "EXIT did not ask the frontend to shut down";
+    EXPECT_EQ(f.log, (std::vector<std::string>{"CMenuState Cleanup", "CGameEngine Cleanup"}));
+}
+
 // One state size on every screen; a state taken anywhere loads anywhere and shows its picture at once.
 TEST_F(Core, SaveStatesHaveOneSizeAndLoadAcrossScreens)
 {
