@@ -93,9 +93,14 @@ int main(int argc, char** argv)
         }
         auto f = StartOn(offensive);
         const int frames = std::atoi(argv[4]);
+        const int dupesBefore = f->dupes;
         BenchMeasuredFrames(*f, frames);
-        // The menu's frames were all dupes, OFFENSIVE's all passes.
-        const bool asMeant = offensive ? f->dupes < f->frames : f->dupes >= frames;
+        // The menu's frames measured were all dupes; OFFENSIVE's board (71 x 97 squares of 3
+        // pixels, from (14, 13) to (303, 224)) was on the screen.
+        const bool asMeant = offensive ? f->Pixel(14, 13) == 0xFFFFFF && f->Pixel(302, 223) == 0xFFFFFF
+                                       : f->dupes - dupesBefore == frames;
+        if (!asMeant)
+            std::fprintf(stderr, "core_bench: %s did not measure what it should\n", argv[3]);
         return asMeant ? 0 : 1;
     }
     argv[1] = argv[0];

@@ -93,16 +93,17 @@ std::uint16_t ReadPad()
 }
 
 // Queues every press and release since the last frame, for the game's passes to take in order.
+// A change the full queue cannot take is tried again next frame, so that no release is lost.
 void QueuePadChanges(std::uint16_t held)
 {
-    const std::uint16_t changed = held ^ core.padHeld;
     for (int i = 0; i < PadButtonCount; ++i) {
-        if (!(changed & (1u << i)))
+        const std::uint16_t bit = static_cast<std::uint16_t>(1u << i);
+        if (((held ^ core.padHeld) & bit) == 0)
             continue;
-        SDL_Event event = HandheldButtonEvent(PadButtons[i].button, (held & (1u << i)) != 0);
-        SDL_PushEvent(&event);
+        SDL_Event event = HandheldButtonEvent(PadButtons[i].button, (held & bit) != 0);
+        if (SDL_PushEvent(&event) == 0)
+            core.padHeld ^= bit;
     }
-    core.padHeld = held;
 }
 
 // Starts the game as the program does: the engine, then the menu.
@@ -145,8 +146,11 @@ RETRO_API void retro_set_environment(retro_environment_t callback)
     environment = callback;
     bool noGame = true;
     environment(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &noGame);
+    // RetroArch sets the environment again while the game runs, whenever it reads the core's
+    // system info, and then answers nothing: the log it gave before stays.
     retro_log_callback log{};
-    logPrintf = environment(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log) ? log.log : nullptr;
+    if (environment(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log))
+        logPrintf = log.log;
 }
 
 RETRO_API void retro_set_video_refresh(retro_video_refresh_t callback) { videoRefresh = callback; }
@@ -163,6 +167,8 @@ RETRO_API void retro_init(void)
 
 RETRO_API void retro_deinit(void)
 {
+    // A frontend that did not unload the game first: its screens end all the same.
+    retro_unload_game();
     // The frontend may load the core again in the same process: nothing of this run stays.
     TTF_Quit();
     SDL_Quit();
@@ -174,6 +180,7 @@ RETRO_API void retro_deinit(void)
     unloading = false;
     canDupe = false;
     nextFrameMicroseconds = 0;
+    logPrintf = nullptr;
 }
 
 RETRO_API unsigned retro_api_version(void)

@@ -220,6 +220,11 @@ void ReadMaze(Reader& r, CMaze& maze, bool& fits)
     }
     if (maze.cellSize < 0 || maze.cellSize > 1000 || maze.gridRows < 0 || maze.gridCols < 0)
         fits = false;
+    // An empty maze has nothing in its lists either (Reset empties them all): generating the next
+    // maze would otherwise start from squares of a grid that is not there.
+    if (maze.grid.empty() && (!maze.candidates.empty() || !maze.stack.empty() || !maze.deadEnds.empty() ||
+                              !maze.carved.empty()))
+        fits = false;
     if (!maze.grid.empty()) {
         const auto onGrid = [&](int row, int col) { return row >= 0 && row < rows && col >= 0 && col < cols; };
         if (rows != maze.gridRows || cols != maze.gridCols || !onGrid(maze.playerRow, maze.playerCol) ||
@@ -329,8 +334,11 @@ bool ReadPayload(const std::uint8_t* in, Loaded& l)
     l.picture.resize(video::Width * video::Height);
     r.Bytes(l.picture.data(), l.picture.size() * 4);
 
-    // A running game is on one of the two screens; a finished one on none, and has ended.
-    if (l.top > TopPlay || l.running != (l.top != TopNone) || l.running == l.core.ended)
+    // A game that is running, on one of the two screens: a finished one has nothing to go on with.
+    if (!l.running || l.core.ended || (l.top != TopMenu && l.top != TopPlay))
+        fits = false;
+    // The board lies on the screen.
+    if (l.boardWidth < 0 || l.boardWidth > video::Width || l.boardHeight < 0 || l.boardHeight > video::Height)
         fits = false;
     if (l.selection < 0 || l.selection > CMenuState::ExitEntry)
         fits = false;
@@ -362,7 +370,8 @@ std::size_t Size()
 
 bool Save(const CGameEngine& engine, const CoreState& core, void* data, std::size_t size)
 {
-    if (data == nullptr || size != Size() || !Fits(CMenuState::Instance()->demoMaze) ||
+    // A game that has ended has no state worth going back to.
+    if (data == nullptr || size != Size() || core.ended || !engine.running || !Fits(CMenuState::Instance()->demoMaze) ||
         !Fits(CPlayState::Instance()->maze))
         return false;
     std::uint8_t* out = static_cast<std::uint8_t*>(data);

@@ -18,7 +18,7 @@ struct CoreState {
 
 // The size of every state, whatever screen the game is on.
 std::size_t Size();
-// Writes the state into data; false when size is not Size().
+// Writes the state into data; false when size is not Size(), or the game has ended.
 bool Save(const CGameEngine& engine, const CoreState& core, void* data, std::size_t size);
 // Reads a state written by Save and puts the game in it; false, with nothing changed, when the
 // state is not one this core wrote or does not hold a game that could be.

@@ -95,11 +95,12 @@ bool Clip(const SDL_Surface* surface, int& x, int& y, int& w, int& h)
 }
 
 // One source pixel over one target pixel, as a blit in the source's mode puts it there.
+// The target keeps its own alpha, as SDL 1.2's alpha blits leave it.
 inline Uint32 Blend(Uint32 src, Uint32 dst, Uint32 dstAmask)
 {
     const int a = static_cast<int>(src >> 24);
     if (a == 255)
-        return (src & 0x00FFFFFF) | (dst & dstAmask) | (dstAmask & 0xFF000000);
+        return (src & 0x00FFFFFF) | (dst & dstAmask);
     if (a == 0)
         return dst;
     Uint32 out = dst & 0xFF000000;
@@ -206,7 +207,8 @@ SDL_Surface* SDL_CreateRGBSurface(Uint32 flags, int width, int height, int depth
         SDL_SetError("SDL_CreateRGBSurface: only XRGB8888 and ARGB8888 surfaces are made here");
         return nullptr;
     }
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+    // The pitch is 16 bits wide: 16383 pixels of 4 bytes at the most.
+    if (width <= 0 || height <= 0 || width > 16383 || height > 16383) {
         SDL_SetError("SDL_CreateRGBSurface: %dx%d is no size for a surface", width, height);
         return nullptr;
     }

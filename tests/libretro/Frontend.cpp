@@ -128,6 +128,15 @@ void Frontend::Stop()
     frameTimeCallback = nullptr;
 }
 
+void Frontend::ReadSystemInfoAgain()
+{
+    current = this;
+    setEnvironment(&SystemInfoEnvironment);
+    answering = false;
+    setEnvironment(&Environment);
+    answering = true;
+}
+
 void Frontend::Run(int count)
 {
     current = this;
@@ -160,9 +169,16 @@ bool Frontend::Load(const std::vector<std::uint8_t>& state)
     return unserialize(state.data(), state.size());
 }
 
+bool Frontend::SystemInfoEnvironment(unsigned command, void*)
+{
+    return command == RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME;
+}
+
 bool Frontend::Environment(unsigned command, void* data)
 {
     Frontend& f = *current;
+    if (!f.answering)
+        return false;
     switch (command) {
     case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME:
         f.noGameSupported = *static_cast<const bool*>(data);

@@ -26,6 +26,10 @@ public:
     bool Start();
     // retro_unload_game and retro_deinit.
     void Stop();
+    // What RetroArch does while a game runs when it reads the core's system info: hands the core
+    // an environment that answers only SET_SUPPORT_NO_GAME, then its own again while it answers
+    // nothing at all.
+    void ReadSystemInfoAgain();
 
     // Runs n frames. Before each, the frame time callback (when the core set one) gets frameTime
     // microseconds, or none when it is 0.
@@ -74,6 +78,7 @@ private:
     std::uint32_t pad = 0;
     retro_frame_time_callback_t frameTimeCallback = nullptr;
     bool started = false;
+    bool answering = true;  // false while every environment call is turned down
 
     void (*init)() = nullptr;
     void (*deinit)() = nullptr;
@@ -90,6 +95,7 @@ private:
 
     static Frontend* current;
     static bool Environment(unsigned command, void* data);
+    static bool SystemInfoEnvironment(unsigned command, void* data);
     static void VideoRefresh(const void* data, unsigned width, unsigned height, size_t pitch);
     static void AudioSample(int16_t left, int16_t right);
     static size_t AudioSampleBatch(const int16_t* data, size_t frames);

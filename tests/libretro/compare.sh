@@ -21,11 +21,11 @@ for frame in "${frames[@]}"; do
   [[ $second =~ ^[0-9]+$ ]] || { echo "compare.sh: $name names no second" >&2; failed=1; continue; }
   model=$(mktemp -d)
   case $screen in
-    menu) kind=menu; (cd "$host" && "$frames_tool" "$second" "$model" >/dev/null) && want=$model/menu.ppm ;;
-    level[0-6]) kind=level; (cd "$host" && "$frames_tool" "$second" "$model" "${screen#level}" >/dev/null) && want=$model/$screen.ppm ;;
+    menu) (cd "$host" && "$frames_tool" "$second" "$model" >/dev/null) && want=$model/menu.ppm ;;
+    level[0-6]) (cd "$host" && "$frames_tool" "$second" "$model" "${screen#level}" >/dev/null) && want=$model/$screen.ppm ;;
     *) echo "compare.sh: $name is no screen it knows" >&2; failed=1; rm -rf "$model"; continue ;;
   esac
-  if "$compare_tool" "$kind" "$frame" "$want"; then
+  if "$compare_tool" "$screen" "$frame" "$want"; then
     checked=$((checked + 1))
   else
     echo "compare.sh: $name differs from the desktop's (the desktop's kept as $folder/$name.desktop.pnm)" >&2

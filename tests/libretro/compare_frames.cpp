@@ -2,7 +2,8 @@
 // the same pixels everywhere but in and around texts, and each word of text within a pixel of
 // where the desktop puts it (the core rasterises the font with stb_truetype, the desktop with
 // FreeType, so the glyphs' edges may differ).
-// Usage: compare_frames menu|level CORE.ppm DESKTOP.ppm   (exit 0 when they agree)
+// Usage: compare_frames menu|level0..level6 CORE.ppm DESKTOP.ppm   (exit 0 when they agree)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,6 +42,21 @@ bool ReadPpm(const char* path, Image& image)
 struct Box {
     int x0, x1, y0, y1;
 };
+
+// Where each level's board lies on the play screen: its squares (side, rows and columns of rooms)
+// and a one-pixel gap after each square, centred, at most 300 x 220.
+Box Board(int level)
+{
+    struct Size {
+        int cellSize, rows, cols;
+    };
+    const Size sizes[7] = {{6, 5, 5}, {4, 15, 15}, {4, 20, 20}, {4, 20, 23}, {4, 20, 26}, {2, 30, 30}, {2, 35, 48}};
+    const Size& size = sizes[level];
+    const int width = std::min((2 * size.cols + 1) * (size.cellSize + 1), 300);
+    const int height = std::min((2 * size.rows + 1) * (size.cellSize + 1), 220);
+    const int x = (320 - width) / 2, y = (240 - height) / 2;
+    return Box{x, x + width - 1, y, y + height - 1};
+}
 
 // The words of text between rows top and bottom: runs of lit columns less than 3 apart, each with
 // the rows its pixels reach.
@@ -82,8 +98,11 @@ std::vector<Box> TextBoxes(const Image& image, int top, int bottom)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || (std::string(argv[1]) != "menu" && std::string(argv[1]) != "level")) {
-        std::fprintf(stderr, "usage: %s menu|level CORE.ppm DESKTOP.ppm\n", argv[0]);
+    const std::string kind = argc == 4 ? argv[1] : "";
+    const bool menu = kind == "menu";
+    const int level = kind.size() == 6 && kind.rfind("level", 0) == 0 ? kind[5] - '0' : -1;
+    if (!menu && (level < 0 || level > 6)) {
+        std::fprintf(stderr, "usage: %s menu|level0..level6 CORE.ppm DESKTOP.ppm\n", argv[0]);
         return 2;
     }
     Image core, desktop;
@@ -92,12 +111,14 @@ int main(int argc, char** argv)
         return 2;
     }
     // Where the screens write text: the menu below its demo maze, the play screen's top and
-    // bottom lines (which the largest boards reach into).
+    // bottom lines, less the rows the largest boards reach into (those are compared as board).
     std::vector<std::pair<int, int>> textRows;
-    if (std::string(argv[1]) == "menu")
+    if (menu) {
         textRows = {{78, 239}};
-    else
-        textRows = {{0, 15}, {222, 239}};
+    } else {
+        const Box board = Board(level);
+        textRows = {{0, std::min(15, board.y0 - 1)}, {std::max(222, board.y1 + 1), 239}};
+    }
 
     std::vector<Box> coreBoxes, desktopBoxes;
     for (const auto& [top, bottom] : textRows) {

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -365,6 +366,8 @@ TEST_F(Core, ExitShutsTheFrontendDownAndASecondLoadStartsAfresh)
     f.Tap(B);
     ASSERT_TRUE(RunUntil(f, [&] { return f.shutdownAsked; }, 60)) << "EXIT did not ask the frontend to shut down";
     EXPECT_EQ(f.log, (std::vector<std::string>{"CMenuState Cleanup", "CGameEngine Cleanup"}));
+    // A finished game gives no state to go back to.
+    EXPECT_TRUE(f.Save().empty());
     f.Tap(B);
     f.Tap(Down);
     f.Run(60);
@@ -385,6 +388,21 @@ TEST_F(Core, ExitShutsTheFrontendDownAndASecondLoadStartsAfresh)
     f.Stop();
     EXPECT_FALSE(f.shutdownAsked);
     EXPECT_EQ(f.log.back(), "CGameEngine Cleanup");
+}
+
+// RetroArch hands the core other environments while it runs (when it reads the core's system
+// info): the trace still reaches the frontend's log, and EXIT still shuts it down.
+TEST_F(Core, KeepsTheLogWhenTheFrontendSetsTheEnvironmentAgain)
+{
+    ASSERT_TRUE(f.Start()) << f.error;
+    f.Run();
+    f.ReadSystemInfoAgain();
+    f.log.clear();
+    f.Tap(Up);
+    ASSERT_TRUE(RunUntil(f, [&] { return Highlighted(f) == ExitEntry; }, 60));
+    f.Tap(B);
+    ASSERT_TRUE(RunUntil(f, [&] { return f.shutdownAsked; }, 60)) << "EXIT did not ask the frontend to shut down";
+    EXPECT_EQ(f.log, (std::vector<std::string>{"CMenuState Cleanup", "CGameEngine Cleanup"}));
 }
 
 // One state size on every screen; a state taken anywhere loads anywhere and shows its picture at once.
@@ -445,7 +463,11 @@ TEST_F(Core, SameInputsFromAStateGiveTheSameFrames)
     ASSERT_TRUE(f.Load(state));
     EXPECT_EQ(Script(), first);
 
+    // A new load in a later second of the wall clock: the state brings its own second along.
     f.Stop();
+    const std::time_t saved = std::time(nullptr);
+    while (std::time(nullptr) == saved)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(f.Start()) << f.error;
     f.Run(77);
     ASSERT_TRUE(f.Load(state));
@@ -488,20 +510,51 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
     for (const Bad& bad : bads) {
         SCOPED_TRACE(bad.what);
         ASSERT_TRUE(f.Load(good));
-        f.Run();
-        const std::vector<std::uint32_t> before = f.picture;
+        f.Run(3);
+        const std::vector<std::uint8_t> before = f.Save();
         std::vector<std::uint8_t> spoilt = good;
         bad.spoil(spoilt);
         EXPECT_FALSE(f.unserialize(spoilt.empty() ? nullptr : spoilt.data(), spoilt.size()));
-        EXPECT_TRUE(f.picture == before);
-        // The game went on from where the good state left it, one frame later.
-        ASSERT_TRUE(f.Load(good));
-        const std::vector<std::uint8_t> again = f.Save();
-        EXPECT_EQ(again, good);
+        // Nothing of the game changed: its state is the one before the offer, to the byte.
+        EXPECT_EQ(f.Save(), before);
     }
+    // And it plays on as it would have.
     ASSERT_TRUE(f.Load(good));
-    f.unserialize(good.data(), good.size() - 1);
+    std::vector<std::uint8_t> impossible = good;
+    SetField(impossible, 337, 1000);
+    EXPECT_FALSE(f.Load(impossible));
     EXPECT_EQ(Script(), expected);
+}
+
+// Presses faster than the passes take them fill the queue; a change it cannot take waits for
+// room, so the last release still comes and nothing stays held.
+TEST_F(Core, AFullQueueLosesNoRelease)
+{
+    // However many presses came before it, the last change may be the one the queue had no room for.
+    for (int toggles = 290; toggles < 310; ++toggles) {
+        SCOPED_TRACE(std::to_string(toggles) + " presses and releases");
+        ASSERT_TRUE(f.Start()) << f.error;
+        f.Run();
+        for (int i = 0; i < toggles; ++i) {
+            if (i % 2 == 0)
+                f.Hold(Down);
+            else
+                f.Release(Down);
+            f.Run();
+        }
+        f.Release(Down);
+        // At most the queue's 128 events and the ones that waited, one a pass, eight passes a
+        // second: all taken within 40 s.
+        f.Run(60 * 40);
+        const int settled = Highlighted(f);
+        bool moved = false;
+        for (int i = 0; i < 60; ++i) {
+            f.Run();
+            moved = moved || Highlighted(f) != settled;
+        }
+        EXPECT_FALSE(moved) << "Down is still held after its last release";
+        f.Stop();
+    }
 }
 
 // The menu's and each level's first frame, and a maze chosen seconds later on the core's clock,
