@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the tests under Debian's Wine (/usr/lib/wine/wine64, which is not on
 # PATH), headless and as any user, root included: no display, no debug chatter, and a Wine prefix
-# of its own under build/ (WINEPREFIX, made on first use, without Mono or Gecko).
+# of its own, build/wine, made on first use without Mono or Gecko (never the caller's WINEPREFIX,
+# which a half-made prefix would have it remove).
 # Usage: tests/libretro/wine.sh PROGRAM.exe [ARGUMENT...]   (the CMAKE_CROSSCOMPILING_EMULATOR of
 #        the Windows build; Unix paths as arguments reach the program as Z:\ paths do)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || { echo "wine.sh: $wine not found: install Debian's wine64 (scripts/install-deps libretro does)" >&2; exit 1; }
-export WINEPREFIX=${WINEPREFIX:-$top/build/wine}
+export WINEPREFIX=$top/build/wine
 export WINEDEBUG=-all
 export WINEARCH=win64
 unset DISPLAY WAYLAND_DISPLAY
