@@ -127,10 +127,14 @@ namespace frontend {
 
 void WriteLine(const char* line)
 {
-    if (logPrintf != nullptr)
+    // Without a log, standard output; through fputs, which the link leaves to the C library (its
+    // puts and printf come here).
+    if (logPrintf != nullptr) {
         logPrintf(RETRO_LOG_INFO, "%s\n", line);
-    else
-        std::fprintf(stdout, "%s\n", line);
+    } else {
+        std::fputs(line, stdout);
+        std::fputc('\n', stdout);
+    }
 }
 
 void EndGame()

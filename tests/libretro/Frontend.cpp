@@ -184,6 +184,8 @@ bool Frontend::Environment(unsigned command, void* data)
         f.noGameSupported = *static_cast<const bool*>(data);
         return true;
     case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
+        if (!f.offerLog)
+            return false;
         static_cast<retro_log_callback*>(data)->log = &Log;
         return true;
     case RETRO_ENVIRONMENT_SET_PIXEL_FORMAT:

@@ -21,6 +21,8 @@ public:
 
     // Whether the frontend lets the core repeat a frame by sending none (GET_CAN_DUPE).
     bool allowDupes = true;
+    // Whether it gives the core a log (GET_LOG_INTERFACE).
+    bool offerLog = true;
 
     // retro_init and retro_load_game with no content; false when the core refuses.
     bool Start();

@@ -405,6 +405,19 @@ TEST_F(Core, KeepsTheLogWhenTheFrontendSetsTheEnvironmentAgain)
     EXPECT_EQ(f.log, (std::vector<std::string>{"CMenuState Cleanup", "CGameEngine Cleanup"}));
 }
 
+// A frontend without a log: the trace goes to standard output, and EXIT ends the game all the same.
+TEST_F(Core, EndsWithoutALog)
+{
+    f.offerLog = false;
+    ASSERT_TRUE(f.Start()) << f.error;
+    f.Run();
+    f.Tap(Up);
+    ASSERT_TRUE(RunUntil(f, [&] { return Highlighted(f) == ExitEntry; }, 60));
+    f.Tap(B);
+    EXPECT_TRUE(RunUntil(f, [&] { return f.shutdownAsked; }, 60)) << "EXIT did not ask the frontend to shut down";
+    EXPECT_TRUE(f.log.empty());
+}
+
 // One state size on every screen; a state taken anywhere loads anywhere and shows its picture at once.
 TEST_F(Core, SaveStatesHaveOneSizeAndLoadAcrossScreens)
 {
