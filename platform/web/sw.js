@@ -17,10 +17,12 @@ const Files = new Map(Build.files.map(([path, integrity]) => [new URL(path, self
 const Page = new URL('index.html', self.registration.scope).href;
 
 // Fetches one of the build's files from the network, checked against its hash; fails on anything
-// but a whole, unchanged 200 response. A redirected response is copied into a plain one, since a
-// browser refuses a redirected response as a page's own.
+// but a whole, unchanged 200 response. The browser's HTTP cache may answer, once the server has
+// said its copy is current (a 304 where the server allows it, so the visit that installs does not
+// download the site twice). A redirected response is copied into a plain one, since a browser
+// refuses a redirected response as a page's own.
 async function fetchChecked(url) {
-  const response = await fetch(new Request(url, { integrity: Files.get(url), cache: 'no-store', credentials: 'same-origin' }));
+  const response = await fetch(new Request(url, { integrity: Files.get(url), cache: 'no-cache', credentials: 'same-origin' }));
   if (!response.ok) throw new Error(`${url}: HTTP ${response.status}`);
   if (!response.redirected) return response;
   return new Response(await response.blob(), { status: response.status, statusText: response.statusText, headers: response.headers });
