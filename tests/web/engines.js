@@ -37,6 +37,14 @@ async function boxesOf(page) {
   });
 }
 
+// The service worker, registered a second after the game starts, installs: every file of the
+// build fetched and checked against its hash in this engine too. Resolves to its state.
+function offlineReady(page) {
+  return page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(({ active }) => active.state === 'activated' ? active.state :
+    new Promise((resolve) => active.addEventListener('statechange', () => resolve(active.state)))),
+    new Promise((resolve) => setTimeout(() => resolve('not active after 15 s'), 15000))]));
+}
+
 // The menu as the desktop shows it, crisp; then B (the Z key) opens FACILE as on the desktop.
 // picture() gives the viewport as a PNG in device pixels; press(key) taps a key.
 async function expectPlaysAsDesktop(what, page, desktop, picture, press) {
@@ -68,8 +76,10 @@ async function firefoxGame(browser, url, desktop) {
     const result = await expectPlaysAsDesktop(`Firefox at ${ratio}`, page, desktop,
       () => page.screenshot({ type: 'png' }).then(PNG.sync.read), (key) => page.keyboard.press(key));
     assert.deepEqual(errors, [], 'Firefox: errors in the page');
+    const offline = ratio === 1 ? await offlineReady(page) : null;
+    if (offline) assert.equal(offline, 'activated', 'Firefox: the service worker');
     await page.close();
-    console.log(`web_engines: Firefox: the menu and FACILE as on the desktop; ${result}`);
+    console.log(`web_engines: Firefox: the menu and FACILE as on the desktop; ${result}${offline ? '; the service worker active' : ''}`);
   }
 }
 
@@ -218,7 +228,19 @@ async function webkitGame(desktop, scale) {
         { type: 'keyDown', value }, { type: 'pause', duration: 40 }, { type: 'keyUp', value }] }] });
     };
     const result = await expectPlaysAsDesktop(`WebKit at GDK_SCALE=${scale}`, page, desktop, (boxes) => webkitPicture(page, xvfb.display, boxes), press);
-    console.log(`web_engines: WebKitGTK (GDK_SCALE=${scale}): the menu and FACILE as on the desktop; ${result}`);
+    // The service worker refuses a build whose index.html the server rewrote (the clock above),
+    // so it is checked on the site as built, from a server of its own.
+    let offline = null;
+    if (scale === 1) {
+      const plain = await serve(site);
+      await page.call('POST', '/url', { url: plain.url });
+      offline = await offlineReady(page);
+      await page.call('POST', '/url', { url: 'about:blank' });
+      await plain.close();
+      assert.equal(offline, 'activated', 'WebKit: the service worker');
+    }
+    console.log(`web_engines: WebKitGTK (GDK_SCALE=${scale}): the menu and FACILE as on the desktop; ${result}` +
+      `${offline ? '; the service worker active' : ''}`);
   } finally {
     if (page) await page.close();
     await xvfb.stop();
