@@ -14,7 +14,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { PNG } = require('pngjs');
-const { serve, launch, sleep } = require('./harness');
+const { serve, launch, sleep, serviceWorkerActive } = require('./harness');
 const { Second, fixClock, failures, readPpm, expectDesktopFrame, highlighted, levelOf, settled, until, menuShown, keys } =
   require('./screen');
 
@@ -135,10 +135,9 @@ async function expectInstallable(page, url) {
   try {
     // The first visit: from the network; the service worker is installed and keeps the build.
     let page = await visit(browser, url);
-    await page.evaluate(() => navigator.serviceWorker.ready);
+    assert.equal(await serviceWorkerActive(page), 'activated', 'the service worker after the first visit');
     const first = await workerOf(page);
     assert.equal(first.scope, url, 'the service worker\'s scope');
-    assert.equal(first.active, 'activated');
     assert.equal(first.caches.length, 1, `caches after the first visit: ${first.caches}`);
     const iconCount = await expectInstallable(page, url);
     assert.deepEqual(server.requests.filter((name) => !name.startsWith(SubPath)), [], 'requests outside the site\'s sub-path');

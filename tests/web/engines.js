@@ -15,7 +15,7 @@ const os = require('os');
 const path = require('path');
 const { PNG } = require('pngjs');
 const puppeteer = require('puppeteer-core');
-const { serve, launch, sleep } = require('./harness');
+const { serve, launch, sleep, serviceWorkerActive } = require('./harness');
 const { Second, fixClock, failures, readPpm, expectDesktopFrame, highlighted, levelOf, settled, until, menuShown, expectCrisp } =
   require('./screen');
 
@@ -35,14 +35,6 @@ async function boxesOf(page) {
     return { ratio, width: innerWidth, height: innerHeight, space: box(document.getElementById('screen')),
       canvas: box(document.getElementById('canvas')), controls: [] };
   });
-}
-
-// The service worker, registered a second after the game starts, installs: every file of the
-// build fetched and checked against its hash in this engine too. Resolves to its state.
-function offlineReady(page) {
-  return page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(({ active }) => active.state === 'activated' ? active.state :
-    new Promise((resolve) => active.addEventListener('statechange', () => resolve(active.state)))),
-    new Promise((resolve) => setTimeout(() => resolve('not active after 15 s'), 15000))]));
 }
 
 // The menu as the desktop shows it, crisp; then B (the Z key) opens FACILE as on the desktop.
@@ -76,7 +68,7 @@ async function firefoxGame(browser, url, desktop) {
     const result = await expectPlaysAsDesktop(`Firefox at ${ratio}`, page, desktop,
       () => page.screenshot({ type: 'png' }).then(PNG.sync.read), (key) => page.keyboard.press(key));
     assert.deepEqual(errors, [], 'Firefox: errors in the page');
-    const offline = ratio === 1 ? await offlineReady(page) : null;
+    const offline = ratio === 1 ? await serviceWorkerActive(page) : null;
     if (offline) assert.equal(offline, 'activated', 'Firefox: the service worker');
     await page.close();
     console.log(`web_engines: Firefox: the menu and FACILE as on the desktop; ${result}${offline ? '; the service worker active' : ''}`);
@@ -234,7 +226,7 @@ async function webkitGame(desktop, scale) {
     if (scale === 1) {
       const plain = await serve(site);
       await page.call('POST', '/url', { url: plain.url });
-      offline = await offlineReady(page);
+      offline = await serviceWorkerActive(page);
       await page.call('POST', '/url', { url: 'about:blank' });
       await plain.close();
       assert.equal(offline, 'activated', 'WebKit: the service worker');

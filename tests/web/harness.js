@@ -84,4 +84,14 @@ async function saveScreen(page, file) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-module.exports = { serve, launch, readScreen, saveScreen, sleep };
+// Waits for the page's service worker (registered a second after the game starts) to be active:
+// its install done, every file of the build fetched and checked against its hash, and its
+// activation over. Resolves to its state ('activated', or what it was after 15 s).
+function serviceWorkerActive(page) {
+  return page.evaluate(() => Promise.race([
+    navigator.serviceWorker.ready.then(({ active }) => active.state === 'activated' ? active.state :
+      new Promise((resolve) => active.addEventListener('statechange', () => resolve(active.state)))),
+    new Promise((resolve) => setTimeout(() => resolve('not active after 15 s'), 15000))]));
+}
+
+module.exports = { serve, launch, readScreen, saveScreen, sleep, serviceWorkerActive };

@@ -7,7 +7,7 @@
 // Usage: node perf.js SITE_FOLDER
 'use strict';
 const puppeteer = require('puppeteer-core');
-const { serve, launch, sleep } = require('./harness');
+const { serve, launch, sleep, serviceWorkerActive } = require('./harness');
 
 // Frames (each SDL_Flip, through the game's Module.onFlip, set the moment the page creates Module)
 // and the first paint after the first one, time-stamped from navigation start.
@@ -117,7 +117,8 @@ function report(what, times) {
 
     // The same, a visit later: a page has run once and the service worker keeps the site; each
     // load is answered from its cache (and tells the server nothing but for sw.js).
-    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 1500)).then(() => navigator.serviceWorker.ready));
+    const state = await serviceWorkerActive(page);
+    if (state !== 'activated') throw new Error(`the service worker: ${state}`);
     await page.close();
     page = null;
     const kept = [];
