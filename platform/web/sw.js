@@ -7,8 +7,9 @@
 // every file it loads come from one build. The licences the page links come from the network.
 'use strict';
 
-// The build: a name made from the files' contents, and every file a visit loads with its SHA-256
-// (as subresource integrity), paths relative to this script. scripts/web writes this line.
+// The build: a name made from the files' contents and this script's code, and every file a visit
+// loads with its SHA-256 (as subresource integrity), paths relative to this script. scripts/web
+// writes this line.
 const Build = { version: '', files: [] };
 
 const Prefix = 'tangleway ' + self.registration.scope + ' ';
@@ -19,12 +20,12 @@ const Page = new URL('index.html', self.registration.scope).href;
 // Fetches one of the build's files from the network, checked against its hash; fails on anything
 // but a whole, unchanged 200 response. The browser's HTTP cache may answer, once the server has
 // said its copy is current (a 304 where the server allows it, so the visit that installs does not
-// download the site twice). A redirected response is copied into a plain one, since a browser
-// refuses a redirected response as a page's own.
+// download the site twice). The body is read whole before it is kept (no connection is held open
+// while the other files arrive), into a plain response: a browser refuses a redirected response
+// as a page's own, as a host's redirect from index.html to its folder would give.
 async function fetchChecked(url) {
   const response = await fetch(new Request(url, { integrity: Files.get(url), cache: 'no-cache', credentials: 'same-origin' }));
   if (!response.ok) throw new Error(`${url}: HTTP ${response.status}`);
-  if (!response.redirected) return response;
   return new Response(await response.blob(), { status: response.status, statusText: response.statusText, headers: response.headers });
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the build into a web site's service worker (SITE/sw.js): the name of its cache, made
-from the contents of every file a visit loads, and those files with their SHA-256 (subresource
-integrity). The files a visit loads are all but sw.js and the licences the page links.
+from the contents of every file a visit loads and of the service worker's own code, and those
+files with their SHA-256 (subresource integrity). The files a visit loads are all but sw.js and the licences the page links.
 Usage: web-offline.py SITE"""
 import base64
 import hashlib
@@ -26,13 +26,16 @@ def main():
                 digest = hashlib.sha256(f.read()).digest()
             files.append((path, "sha256-" + base64.b64encode(digest).decode()))
     files.sort()
-    version = hashlib.sha256("".join(f"{p} {h}\n" for p, h in files).encode()).hexdigest()[:16]
-    line = "const Build = " + json.dumps({"version": version, "files": files}, separators=(",", ":")) + ";"
     with open(worker, encoding="utf-8") as f:
         text = f.read()
-    text, found = re.subn(r"^const Build = .*;$", lambda _: line, text, count=1, flags=re.M)
-    if found != 1:
+    build_line = re.compile(r"^const Build = .*;$", re.M)
+    if len(build_line.findall(text)) != 1:
         sys.exit(f"web-offline.py: {worker} has no line 'const Build = ...;'")
+    # The name changes with every file, and with the service worker's own code too.
+    listing = "".join(f"{p} {h}\n" for p, h in files) + build_line.sub("", text)
+    version = hashlib.sha256(listing.encode()).hexdigest()[:16]
+    line = "const Build = " + json.dumps({"version": version, "files": files}, separators=(",", ":")) + ";"
+    text = build_line.sub(lambda _: line, text)
     with open(worker, "w", encoding="utf-8") as f:
         f.write(text)
     print(f"web: the service worker keeps {len(files)} files as build {version}")

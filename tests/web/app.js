@@ -5,7 +5,8 @@
 // leaves; a second visit is controlled by the service worker and served by it alone; with the
 // server stopped a new visit shows the desktop's menu and B opens FACILE as on the desktop; a
 // rebuilt site at the same address is taken up by a later visit, the old build's cache deleted,
-// and every visit in between plays with the files of one build.
+// and every visit in between plays with the files of one build; a build whose files on the
+// server differ from those its service worker names is refused.
 // Usage: node app.js SITE_FOLDER path/to/desktop_frames
 'use strict';
 const assert = require('assert/strict');
@@ -48,20 +49,23 @@ const buildsOf = (page) => page.evaluate(() => ({
 
 // A new build of the site, as a publisher would put up: the first one's files with a mark in
 // each of the page's own, and the service worker's list of files made anew by the build's script.
-function rebuild(folder) {
-  const next = path.join(work, 'site-2');
+function rebuild(folder, build = 2) {
+  const next = path.join(work, `site-${build}`);
   fs.cpSync(folder, next, { recursive: true });
   const mark = (file, from, to) => {
     const text = fs.readFileSync(path.join(next, file), 'utf8');
     assert.ok(text.includes(from), `${file} has no ${from}`);
     fs.writeFileSync(path.join(next, file), text.replace(from, to));
   };
-  mark('index.html', '<head>', '<head><meta name="test-build" content="2">');
-  fs.appendFileSync(path.join(next, 'page.js'), '\nwindow.testBuildPageScript = 2;\n');
-  fs.appendFileSync(path.join(next, 'tangleway.js'), '\nwindow.testBuildGameScript = 2;\n');
+  mark('index.html', '<head>', `<head><meta name="test-build" content="${build}">`);
+  fs.appendFileSync(path.join(next, 'page.js'), `\nwindow.testBuildPageScript = ${build};\n`);
+  fs.appendFileSync(path.join(next, 'tangleway.js'), `\nwindow.testBuildGameScript = ${build};\n`);
   execFileSync('python3', [path.join(__dirname, '..', '..', 'scripts', 'lib', 'web-offline.py'), next]);
   return next;
 }
+
+// The cache name's build part a site's sw.js was given.
+const versionOf = (folder) => fs.readFileSync(path.join(folder, 'sw.js'), 'utf8').match(/^const Build = \{"version":"(\w+)"/m)[1];
 
 // The page plays: Down moves the menu's highlight, Up brings it back.
 async function expectPlays(what, page) {
@@ -195,6 +199,30 @@ async function expectInstallable(page, url) {
     }
     console.log(`web_app: a rebuilt site taken up (visits after the rebuild: ${seen.join(', ')}; each played, each of one build); ` +
       'the old cache deleted');
+
+    // A third build whose page.js on the server is not the one its sw.js names (a site copied up
+    // half way, or rewritten by the host): its service worker fails to install and keeps nothing,
+    // and visits stay on the second build, whole.
+    const second = versionOf(server.folder);
+    const third = rebuild(site, 3);
+    fs.appendFileSync(path.join(third, 'page.js'), '// changed after the build\n');
+    server.folder = third;
+    page = await visit(browser, url);
+    assert.deepEqual(await buildsOf(page), { page: 2, pageScript: 2, gameScript: 2 }, 'the visit after a broken build went up');
+    await expectPlays('the visit after a broken build went up', page);
+    const after = await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update();
+      while (registration.installing) await new Promise((resolve) => setTimeout(resolve, 50));
+      return { waiting: !!registration.waiting, active: registration.active.state, caches: await caches.keys() };
+    });
+    assert.deepEqual(after, { waiting: false, active: 'activated', caches: [`tangleway ${url} ${second}`] },
+      'the broken build\'s service worker was installed or kept files');
+    await page.close();
+    page = await visit(browser, url);
+    assert.equal((await buildsOf(page)).page, 2, 'a later visit left the second build');
+    await page.close();
+    console.log('web_app: a build whose files on the server are not its own is refused: nothing kept, visits stay on the build before');
   } finally {
     await browser.close();
     await server.close();
