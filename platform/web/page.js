@@ -366,6 +366,22 @@
     location.reload();
   });
 
+  // --- Play without the network: sw.js keeps this build of the site once a visit has run it.
+  // Registered a second after the game has started, so that its fetches do not compete with the
+  // first frame's. Browsers without service workers (or pages outside a secure context, or a
+  // frame whose browser refuses them storage) simply play online.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator)) return;
+    var unavailable = function (error) { console.warn('Offline play is not available: ' + error); };
+    setTimeout(function () {
+      try {
+        navigator.serviceWorker.register('sw.js').catch(unavailable);
+      } catch (error) {
+        unavailable(error); // some browsers throw at once where storage is refused
+      }
+    }, 1000);
+  }
+
   // --- The game's font, loaded and added to the page before the game may start drawing.
   var fontReady = fetch(FontPath).then(function (response) {
     if (!response.ok) throw new Error('HTTP ' + response.status);
@@ -411,7 +427,7 @@
       fontReady.then(function () { Module.removeRunDependency('game font'); });
     }],
     // Called as soon as the game has reached its first wait, before its first frame is drawn.
-    postRun: [showExtras, pollIfConnected],
+    postRun: [showExtras, pollIfConnected, keepForOffline],
     takePageButton: function () {
       if (ended) return -1;
       return queue.length ? queue.shift() : -1;

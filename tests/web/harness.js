@@ -8,30 +8,42 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 
 const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.ttf': 'font/ttf', '.txt': 'text/plain' };
+  '.ttf': 'font/ttf', '.txt': 'text/plain', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 
-// Serves a folder's files on 127.0.0.1 (a port the system picks); resolves to { url, close }.
-function serve(folder) {
-  folder = path.resolve(folder);
+// Serves a folder's files, never to be cached by the browser (Cache-Control: no-store), on
+// 127.0.0.1 (a port the system picks) under the address prefix (a sub-path such as
+// '/games/tangleway/', as game hosts serve sites; '/' by default). inject, if given, is HTML put
+// at the start of index.html's head (a test's own script before the page's). Resolves to
+// { url, port, requests (every path asked for), folder (which may be changed to serve another),
+// stop(), start() (again on the same port), close() }.
+function serve(folder, { prefix = '/', inject = '' } = {}) {
+  const served = { folder: path.resolve(folder), requests: [] };
   const server = http.createServer((request, response) => {
+    const root = path.resolve(served.folder);
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(folder, name.endsWith('/') ? name + 'index.html' : name);
-    if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    served.requests.push(name);
+    const file = name.startsWith(prefix) && path.join(root, name.slice(prefix.length - 1).replace(/\/$/, '/index.html'));
+    if (!file || !file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
       response.end();
       return;
     }
     response.writeHead(200, { 'Content-Type': Types[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': 'no-store' });
+    if (inject && path.basename(file) === 'index.html') {
+      response.end(fs.readFileSync(file, 'utf8').replace('<head>', '<head>' + inject));
+      return;
+    }
     fs.createReadStream(file).pipe(response);
   });
-  return new Promise((resolve, reject) => {
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => resolve({
-      url: `http://127.0.0.1:${server.address().port}/`,
-      close: () => new Promise((done) => server.close(done)),
-    }));
+  const listen = (port) => new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => { server.off('error', reject); resolve(server.address().port); });
   });
+  const stop = () => new Promise((done) => { server.close(done); server.closeAllConnections(); });
+  return listen(0).then((port) => Object.assign(served, {
+    url: `http://127.0.0.1:${port}${prefix}`, port, stop, close: stop, start: () => listen(port),
+  }));
 }
 
 // Debian's chromium, headless, with a fresh profile and nothing reaching out to the network.
@@ -72,4 +84,14 @@ async function saveScreen(page, file) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-module.exports = { serve, launch, readScreen, saveScreen, sleep };
+// Waits for the page's service worker (registered a second after the game starts) to be active:
+// its install done, every file of the build fetched and checked against its hash, and its
+// activation over. Resolves to its state ('activated', or what it was after 15 s).
+function serviceWorkerActive(page) {
+  return page.evaluate(() => Promise.race([
+    navigator.serviceWorker.ready.then(({ active }) => active.state === 'activated' ? active.state :
+      new Promise((resolve) => active.addEventListener('statechange', () => resolve(active.state)))),
+    new Promise((resolve) => setTimeout(() => resolve('not active after 15 s'), 15000))]));
+}
+
+module.exports = { serve, launch, readScreen, saveScreen, sleep, serviceWorkerActive };

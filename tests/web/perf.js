@@ -1,11 +1,13 @@
 // Measures the browser build in headless Chromium on this machine (figures, never pass/fail):
 // the first menu frame after navigation (in browsers started for the load, at once or 2 s before,
-// and in new tabs of one browser), the main thread's busy share while idle on the menu and
-// on a maze (DevTools performance metrics: TaskDuration over wall time), also on the menu with an
-// emulated standard gamepad connected and nothing pressed, and the frame pacing.
+// in new tabs of one browser, from the network and from the service worker's cache, and in new
+// tabs of Firefox ESR), the main thread's busy share while idle on the menu and on a maze
+// (DevTools performance metrics: TaskDuration over wall time), also on the menu with an emulated
+// standard gamepad connected and nothing pressed, and the frame pacing.
 // Usage: node perf.js SITE_FOLDER
 'use strict';
-const { serve, launch, sleep } = require('./harness');
+const puppeteer = require('puppeteer-core');
+const { serve, launch, sleep, serviceWorkerActive } = require('./harness');
 
 // Frames (each SDL_Flip, through the game's Module.onFlip, set the moment the page creates Module)
 // and the first paint after the first one, time-stamped from navigation start.
@@ -55,14 +57,21 @@ async function pacing(page, seconds) {
   return `median ${median(gaps).toFixed(1)} ms, 95th percentile ${percentile(gaps, 0.95).toFixed(1)} ms over ${gaps.length} frames`;
 }
 
-// One load in a new tab: resolves to its first menu frame, in ms after navigation start.
-async function firstFrame(browser, url) {
+// One load in a new tab (of the browser, or of one of its contexts): resolves to its first menu
+// frame, in ms after navigation start. Unless the service worker is to serve it (worker), the
+// page's requests go to the network, as on a first visit, even where a service worker has been
+// registered meanwhile (bypass: Chromium's DevTools protocol sees to that; elsewhere the context
+// must be a new one).
+async function firstFrame(browser, url, { worker = false, bypass = !worker } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
+  if (bypass) await page.setBypassServiceWorker(true);
   await page.evaluateOnNewDocument(watchFrames);
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.perf.firstPaint !== null, { timeout: 10000 });
   const time = await page.evaluate(() => window.perf.firstPaint);
+  const controlled = await page.evaluate(() => !!(navigator.serviceWorker && navigator.serviceWorker.controller));
+  if (controlled !== worker) throw new Error(`a load ${worker ? 'not ' : ''}served by the service worker`);
   return { page, time };
 }
 
@@ -106,6 +115,21 @@ function report(what, times) {
     }
     report('each in a new tab of one running browser', warm);
 
+    // The same, a visit later: a page has run once and the service worker keeps the site; each
+    // load is answered from its cache (and tells the server nothing but for sw.js).
+    const state = await serviceWorkerActive(page);
+    if (state !== 'activated') throw new Error(`the service worker: ${state}`);
+    await page.close();
+    page = null;
+    const kept = [];
+    for (let run = 0; run < Loads; run++) {
+      if (page) await page.close();
+      const load = await firstFrame(browser, server.url, { worker: true });
+      page = load.page;
+      kept.push(load.time);
+    }
+    report('each in a new tab of one running browser, served by the service worker', kept);
+
     await sleep(2000);
     console.log(`menu, idle: main thread busy ${(await busyShare(page, 10)).toFixed(2)} % of 10 s`);
     console.log(`menu frame pacing: ${await pacing(page, 5)}`);
@@ -133,6 +157,23 @@ function report(what, times) {
     console.log(`menu, idle, a gamepad connected: main thread busy ${(await busyShare(page, 10)).toFixed(2)} % of 10 s`);
   } finally {
     await browser.close();
+  }
+
+  // Firefox ESR, settled (started 2 s before), each load in a new tab of a context of its own
+  // (nothing of the site kept from the load before, no service worker).
+  const firefox = await puppeteer.launch({ browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+    headless: true });
+  try {
+    await sleep(2000);
+    const times = [];
+    for (let run = 0; run < Loads; run++) {
+      const context = await firefox.createBrowserContext();
+      times.push((await firstFrame(context, server.url, { bypass: false })).time);
+      await context.close();
+    }
+    report('Firefox ESR, each in a new tab of one running browser', times);
+  } finally {
+    await firefox.close();
     await server.close();
   }
 })().catch((error) => {
