@@ -48,7 +48,8 @@ SDL_Surface screen;
 bool screenSet = false;
 bool newPicture = false;
 
-// Four pixels at once, at any 4-byte boundary: SSE2 on x86-64, NEON on ARM.
+// Four pixels at once, at any 4-byte boundary: SSE2 on x86-64, NEON on aarch64 (plain words where
+// the target has no vector unit).
 typedef Uint32 FourPixels __attribute__((vector_size(16), aligned(4), may_alias));
 
 // Sets count pixels to one value, four at a time; no library call, whose string instructions

@@ -219,7 +219,11 @@ TTF_Font* TTF_OpenFont(const char* file, int ptsize)
         return nullptr;
     }
     Face* face = FaceOf(ptsize);
-    TTF_Font* font = face ? new (std::nothrow) TTF_Font{face} : nullptr;
+    if (face == nullptr) {
+        SDL_SetError("Couldn't open the font at size %d: %d other sizes are open, or out of memory", ptsize, MaxFaces);
+        return nullptr;
+    }
+    TTF_Font* font = new (std::nothrow) TTF_Font{face};
     if (font == nullptr)
         SDL_SetError("Out of memory for the font at size %d", ptsize);
     return font;
