@@ -84,12 +84,12 @@ std::time_t __wrap_time(std::time_t* result)
     return second;
 }
 
+#ifdef _WIN32
 std::time_t __wrap__time64(std::time_t* result)
 {
     return __wrap_time(result);
 }
 
-#ifdef _WIN32
 // mingw-w64's time() is an inline function of its headers that calls _time64 through the import
 // pointer __imp__time64 (msvcrt.dll's), which a wrap of _time64 does not reach: the link sends
 // the game's reads of that pointer here, to a pointer to the core's time().

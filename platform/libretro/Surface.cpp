@@ -45,7 +45,6 @@ SDL_PixelFormat screenFormat = MakeFormat(0);
 Uint32 screenPixels[video::Width * video::Height];
 Uint32 picture[video::Width * video::Height];
 SDL_Surface screen;
-bool screenSet = false;
 bool newPicture = false;
 
 // Four pixels at once, at any 4-byte boundary: SSE2 on x86-64, NEON on aarch64 (plain words where
@@ -138,7 +137,6 @@ void Reset()
 {
     std::memset(screenPixels, 0, sizeof screenPixels);
     std::memset(picture, 0, sizeof picture);
-    screenSet = false;
     newPicture = false;
 }
 
@@ -177,13 +175,7 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int, Uint32 flags)
     screen.pixels = screenPixels;
     screen.clip_rect = SDL_Rect{0, 0, video::Width, video::Height};
     screen.refcount = 1;
-    screenSet = true;
     return &screen;
-}
-
-SDL_Surface* SDL_GetVideoSurface(void)
-{
-    return screenSet ? &screen : nullptr;
 }
 
 int SDL_Flip(SDL_Surface* surface)
@@ -376,25 +368,6 @@ int SDL_SetColorKey(SDL_Surface* surface, Uint32 flag, Uint32 key)
 Uint32 SDL_MapRGB(const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b)
 {
     return (static_cast<Uint32>(r) << 16) | (static_cast<Uint32>(g) << 8) | b | (format->Amask & 0xFF000000);
-}
-
-Uint32 SDL_MapRGBA(const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b, Uint8 a)
-{
-    return (static_cast<Uint32>(r) << 16) | (static_cast<Uint32>(g) << 8) | b |
-           (format->Amask ? static_cast<Uint32>(a) << 24 : 0);
-}
-
-void SDL_GetRGB(Uint32 pixel, const SDL_PixelFormat*, Uint8* r, Uint8* g, Uint8* b)
-{
-    *r = static_cast<Uint8>(pixel >> 16);
-    *g = static_cast<Uint8>(pixel >> 8);
-    *b = static_cast<Uint8>(pixel);
-}
-
-void SDL_GetRGBA(Uint32 pixel, const SDL_PixelFormat* format, Uint8* r, Uint8* g, Uint8* b, Uint8* a)
-{
-    SDL_GetRGB(pixel, format, r, g, b);
-    *a = format->Amask ? static_cast<Uint8>(pixel >> 24) : 255;
 }
 
 void SDL_WM_SetCaption(const char*, const char*)

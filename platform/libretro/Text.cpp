@@ -199,11 +199,6 @@ void TTF_Quit(void)
     initialised = false;
 }
 
-int TTF_WasInit(void)
-{
-    return initialised ? 1 : 0;
-}
-
 TTF_Font* TTF_OpenFont(const char* file, int ptsize)
 {
     if (!initialised) {

@@ -98,7 +98,6 @@ void SDL_SetError(const char* fmt, ...);
 
 // The screen and surfaces.
 SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags);
-SDL_Surface* SDL_GetVideoSurface(void);
 int SDL_Flip(SDL_Surface* screen);
 SDL_Surface* SDL_CreateRGBSurface(Uint32 flags, int width, int height, int depth, Uint32 Rmask, Uint32 Gmask,
                                   Uint32 Bmask, Uint32 Amask);
@@ -109,9 +108,6 @@ int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rec
 #define SDL_BlitSurface SDL_UpperBlit
 int SDL_SetColorKey(SDL_Surface* surface, Uint32 flag, Uint32 key);
 Uint32 SDL_MapRGB(const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b);
-Uint32 SDL_MapRGBA(const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
-void SDL_GetRGB(Uint32 pixel, const SDL_PixelFormat* format, Uint8* r, Uint8* g, Uint8* b);
-void SDL_GetRGBA(Uint32 pixel, const SDL_PixelFormat* format, Uint8* r, Uint8* g, Uint8* b, Uint8* a);
 
 // The window's caption and the pointer: nothing to show in a core.
 void SDL_WM_SetCaption(const char* title, const char* icon);

@@ -10,7 +10,6 @@ extern "C" {
 
 int TTF_Init(void);
 void TTF_Quit(void);
-int TTF_WasInit(void);
 // Opens the font at a size in pixels per em; the core knows only the game's own font file.
 TTF_Font* TTF_OpenFont(const char* file, int ptsize);
 void TTF_CloseFont(TTF_Font* font);
