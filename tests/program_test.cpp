@@ -1,5 +1,6 @@
-// The built game as its own process: a start-up it cannot make (no video device, no display), and
-// clean ends on a quit signal.
+// The built game as its own process: a start-up it cannot make (no video device, no display, a
+// failed TTF_Init or SDL_SetVideoMode), clean ends on a quit signal, and the hand-over to the
+// handheld's menu program.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -40,10 +41,10 @@ std::string ReadFile(const std::string& path)
 // that runs the rest of its command line). With quitAfter set, the game is sent SIGTERM after
 // that long, which SDL delivers to it as a quit event.
 GameRun RunGame(const std::string& folder, const std::string& environment, const char* quitAfter = nullptr,
-                const std::string& wrapper = "")
+                const std::string& wrapper = "", const std::string& executable = TANGLEWAY_EXE)
 {
     const std::string errPath = folder + "/stderr.txt";
-    std::string game = wrapper + " env " + environment + " " + TANGLEWAY_EMULATOR + " " + TANGLEWAY_EXE;
+    std::string game = wrapper + " env " + environment + " " + TANGLEWAY_EMULATOR + " " + executable;
     std::string command = "cd '" + folder + "' && ";
     if (quitAfter != nullptr)
         command += "{ " + game + " 2>'" + errPath + "' & pid=$!; sleep " + quitAfter +
@@ -132,6 +133,28 @@ TEST_F(ProgramTest, WithoutAVideoDeviceItSaysWhatFailedAndExitsNonZero)
         EXPECT_EQ(run.err.rfind("TANGLEWAY: SDL_Init (video) failed: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find("video"), std::string::npos) << "no SDL error text: " << run.err;
         EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(ProgramTest, AStartUpCallThatFailsIsNamedWithTheLibrarysErrorAndTheGameExitsWithStatusOne)
+{
+    // Copies of the game in which one call fails as the library's own would (tests/support).
+    AddFont();
+    struct Case {
+        const char* executable;
+        const char* message;
+    };
+    const Case cases[] = {
+        {TANGLEWAY_EXE_FAILING_TtfInit, "TANGLEWAY: TTF_Init failed: Couldn't init FreeType engine\n"},
+        {TANGLEWAY_EXE_FAILING_SetVideoMode, "TANGLEWAY: SDL_SetVideoMode failed: No video mode large enough for 320x240\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.executable);
+        // Bounded: a game that starts all the same ends with timeout's status, 124.
+        const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=dummy", nullptr, "timeout 20", c.executable);
+        EXPECT_EQ(run.status, 1) << "-1: ended by a signal\n" << run.err;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "") << "the game went on";
     }
 }
 
