@@ -228,3 +228,47 @@ TEST_F(ProgramTest, WithAnUnreadableFontFileTheGameSaysSoAndRunsOn)
     EXPECT_EQ(run.out.rfind("CGameEngine Init\nUnable to load font: ./fonts/visitor2.ttf ", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("CGameEngine Cleanup\n"), std::string::npos) << run.out;
 }
+
+TEST_F(ProgramTest, AtItsEndTheGameFlushesItsTraceAndTheSameProcessBecomesTheHandheldsMenu)
+{
+    // The desktop build hands over as the GP2X's does (platform/posix/Handover.cpp). Here the
+    // menu program is a stand-in, seen at /usr/gp2x/gp2xmenu only inside a private mount
+    // namespace, where a folder holding it is laid over /usr.
+    if (std::string(TANGLEWAY_EMULATOR) != "")
+        GTEST_SKIP() << "the hand-over is tested on builds that run on this machine";
+    const bool ci = std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the hand-over test needs root, to lay the menu program over /usr in a mount namespace";
+    if (std::system("command -v unshare >/dev/null") != 0) {
+        if (ci)
+            FAIL() << "unshare (util-linux) is missing: the hand-over test must run under CI";
+        GTEST_SKIP() << "unshare (util-linux) is missing: the hand-over test cannot run";
+    }
+    AddFont();
+    const std::string layer = folder + "/layer";
+    ASSERT_EQ(std::system(("mkdir -p '" + layer + "/gp2x' && cp '" + TANGLEWAY_MENU_STAND_IN + "' '" + layer +
+                           "/gp2x/gp2xmenu'").c_str()),
+              0);
+
+    // The game runs in the namespace (unshare and sh exec it, so it keeps their process id), is
+    // ended by a quit event once its menu runs, and its end hands the process over.
+    const std::string game = "unshare -m --propagation private sh -c "
+                             "'mount -t overlay overlay -o \"lowerdir=$0:/usr\" /usr && exec \"$@\"' '" +
+                             layer + "' env SDL_VIDEODRIVER=dummy TANGLEWAY_MENU_REPORT='" + folder +
+                             "/report.txt' " + TANGLEWAY_EXE;
+    const std::string command = "cd '" + folder + "' && { " + game + " >out.txt 2>stderr.txt & pid=$!; echo $pid >pid.txt; " +
+                                "for i in $(seq 150); do grep -qx 'CGameEngine Init' out.txt && break; sleep 0.1; done; " +
+                                "kill -TERM $pid; wait $pid; }";
+    const int status = std::system(command.c_str());
+    const std::string err = ReadFile(folder + "/stderr.txt");
+    if (!ci && err.find("mount") != std::string::npos && ReadFile(folder + "/out.txt").empty())
+        GTEST_SKIP() << "cannot lay a folder over /usr in a mount namespace (overlayfs): " << err;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
+
+    // The whole trace, then the menu's own output.
+    EXPECT_EQ(ReadFile(folder + "/out.txt"), "CGameEngine Init\nCMenuState Cleanup\nCGameEngine Cleanup\ngp2xmenu started\n");
+    // The menu ran as the game's process, in /usr/gp2x, with its own path as its only argument.
+    const std::string pid = ReadFile(folder + "/pid.txt");
+    EXPECT_EQ(ReadFile(folder + "/report.txt"), "pid " + pid + "cwd /usr/gp2x\nargv /usr/gp2x/gp2xmenu\n");
+    EXPECT_EQ(err, "");
+}
