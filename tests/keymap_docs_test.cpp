@@ -62,7 +62,9 @@ TEST(KeyMap, TheControlsTablesGiveTheKeysOfTheKeyMap)
     for (const char* document : checkedDocuments) {
         SCOPED_TRACE(document);
         const std::vector<std::string> problems = CheckControlsTable(ReadSource(document), groups);
-        EXPECT_TRUE(problems.empty()) << document << ":\n" << Join(problems);
+        EXPECT_TRUE(problems.empty()) << document << ":\n"
+                                      << Join(problems)
+                                      << "(its Keyboard column gives each control's keys as `tangleway_keys markdown` prints them)";
     }
 }
 
