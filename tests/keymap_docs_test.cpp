@@ -1,5 +1,5 @@
 // The key map written once: the documents that name the keys agree with the game's table
-// (platform/desktop/Keyboard.cpp). The README's and the Linux tarball's Controls tables are read
+// (platform/shared/Keyboard.cpp). The README's and the Linux tarball's Controls tables are read
 // and compared; the manual page and the web page's legend are written from the table by
 // tools/keys, whose templates must leave no key out.
 #include "tools/keys/KeyText.h"

@@ -1,7 +1,7 @@
-// The key map (platform/desktop/Keyboard.cpp) as the documents and the web page's legend name it.
+// The key map (platform/shared/Keyboard.cpp) as the documents and the web page's legend name it.
 #pragma once
 
-#include "platform/desktop/Keyboard.h"
+#include "platform/shared/Keyboard.h"
 
 #include <string>
 #include <vector>

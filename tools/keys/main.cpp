@@ -1,4 +1,4 @@
-// tangleway_keys: the game's key map (platform/desktop/Keyboard.cpp) written into the documents
+// tangleway_keys: the game's key map (platform/shared/Keyboard.cpp) written into the documents
 // built from it.
 //   tangleway_keys man TEMPLATE OUT      the manual page, its `.\" keys:ID` lines filled in
 //   tangleway_keys legend TEMPLATE OUT   the web page, its `<!-- keys:ID -->` comments filled in
