@@ -3,7 +3,7 @@
 // Usage: core_test PATH/TO/tangleway_libretro.(so|dll) [FRAMES_FOLDER] [gtest options]
 // With FRAMES_FOLDER, the first frames of the menu and of each level are written there as
 // NAME-SECOND.ppm, for compare_frames to check against the desktop's frames of that second.
-#include "Frontend.h"
+#include "support/libretro/Frontend.h"
 
 #include <gtest/gtest.h>
 

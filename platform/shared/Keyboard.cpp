@@ -1,4 +1,4 @@
-#include "platform/desktop/Keyboard.h"
+#include "platform/shared/Keyboard.h"
 
 int ButtonForKey(SDLKey key)
 {
