@@ -248,11 +248,13 @@ step "Kodi opened the standalone game; the game started"
 
 # Past the first-run controller help and the game menu, which keep the game paused (Select on
 # each), and any question left (No), until the full-screen game has shown alone for a second.
+# Home, still in front while Kodi brings the game up, is left alone.
 quiet=0
 for _ in $(seq 80); do
   window=$(window_id) || fail "GUI.GetProperties failed: $window"
   case $window in
     12906) quiet=$((quiet + 1)) ;;
+    10000) quiet=0 ;;
     10100) rpc Input.Back >/dev/null; quiet=0 ;;
     *) rpc Input.Select >/dev/null; quiet=0 ;;
   esac
