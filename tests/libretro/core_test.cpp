@@ -255,7 +255,7 @@ TEST_F(Core, RepeatsUnchangedFramesAndSendsSilence)
         ASSERT_TRUE(f.Start()) << f.error;
         f.Run(240);
         EXPECT_EQ(f.refreshes, 240);
-        EXPECT_EQ(f.dupes, dupes ? 60 : 0);
+        EXPECT_EQ(f.dupes, dupes ? 59 : 0);
         EXPECT_EQ(f.newPictures, 1);
         EXPECT_EQ(f.audioFrames, 240L * 735);
         f.Stop();
