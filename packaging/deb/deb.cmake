@@ -21,7 +21,15 @@ string(TIMESTAMP deb_man_date "%Y-%m-%d" UTC)
 configure_file("${deb_src}/changelog.in" "${deb_out}/debian/changelog" @ONLY)
 configure_file("${deb_src}/control.in" "${deb_out}/debian/control" COPYONLY)
 configure_file("${deb_src}/tangleway.in" "${deb_out}/tangleway" @ONLY)
-configure_file("${deb_src}/tangleway.6.in" "${deb_out}/tangleway.6" @ONLY)
+configure_file("${deb_src}/tangleway.6.in" "${deb_out}/tangleway.6.keys" @ONLY)
+# The manual page's keys come from the game's key map, filled in where the page's comment lines
+# `.\" keys:ID` stand.
+add_custom_command(
+  OUTPUT "${deb_out}/tangleway.6"
+  COMMAND tangleway_keys man "${deb_out}/tangleway.6.keys" "${deb_out}/tangleway.6"
+  DEPENDS tangleway_keys "${deb_out}/tangleway.6.keys"
+  COMMENT "Writing the key map into the manual page"
+  VERBATIM)
 
 # The changelog and the manual page, compressed as Debian wants them (no name or time inside).
 set(deb_gz)

@@ -1,22 +1,38 @@
 #include "platform/shared/Keyboard.h"
 
+namespace {
+
+// The key map. The README's and the Linux tarball's Controls tables are checked against it
+// (tests/keymap_docs_test.cpp); the manual page and the web page's legend are written from it.
+const KeyBinding keyMap[] = {
+    {SDLK_UP, ButtonUp, "Up arrow"},
+    {SDLK_LEFT, ButtonLeft, "Left arrow"},
+    {SDLK_DOWN, ButtonDown, "Down arrow"},
+    {SDLK_RIGHT, ButtonRight, "Right arrow"},
+    {SDLK_z, ButtonB, "Z"},
+    {SDLK_b, ButtonB, "B"},
+    {SDLK_SPACE, ButtonB, "Space"},
+    {SDLK_RETURN, ButtonStart, "Return"},
+    {SDLK_KP_ENTER, ButtonStart, "keypad Enter"},
+    {SDLK_ESCAPE, ButtonSelect, "Escape"},
+    {SDLK_BACKSPACE, ButtonSelect, "Backspace"},
+    {SDLK_RSHIFT, ButtonSelect, "Right Shift"},
+};
+
+} // namespace
+
+KeyMapTable KeyMap()
+{
+    return {keyMap, sizeof keyMap / sizeof keyMap[0]};
+}
+
 int ButtonForKey(SDLKey key)
 {
-    switch (key) {
-    case SDLK_UP: return ButtonUp;
-    case SDLK_LEFT: return ButtonLeft;
-    case SDLK_DOWN: return ButtonDown;
-    case SDLK_RIGHT: return ButtonRight;
-    case SDLK_z:
-    case SDLK_b:
-    case SDLK_SPACE: return ButtonB;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return ButtonStart;
-    case SDLK_ESCAPE:
-    case SDLK_BACKSPACE:
-    case SDLK_RSHIFT: return ButtonSelect;
-    default: return -1;
+    for (const KeyBinding& binding : keyMap) {
+        if (binding.key == key)
+            return binding.button;
     }
+    return -1;
 }
 
 bool IsFullscreenKey(const SDL_KeyboardEvent& key)
