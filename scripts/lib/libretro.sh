@@ -9,6 +9,11 @@
 #                          the Debian 11 sysroot for ARCH (aarch64, armhf or x86_64) and the core
 #                          built against it in build/libretro-linux-ARCH; leaves bundle_arch's
 #                          variables (debian_arch, triple, sysroot) set for ARCH
+#   libretro_kodi_pictures FOLDER
+#                          the Kodi add-on's FOLDER/icon.png (512 px, black to the edges, as Kodi
+#                          shows add-ons' icons on tiles) and FOLDER/screenshot.png (and the cover,
+#                          cover.png), drawn by the game's own code on the host (tools/icon,
+#                          tools/pictures, built in build/libretro-pictures)
 
 . scripts/lib/bundle.sh
 
@@ -35,4 +40,15 @@ libretro_linux_core() {
   esac
   libretro_build_core "linux-$arch" -DCMAKE_TOOLCHAIN_FILE=cmake/portmaster-toolchain.cmake \
     -DTANGLEWAY_PORTMASTER_ARCH="$arch" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" "$@"
+}
+
+libretro_kodi_pictures() {
+  local folder
+  folder=$(readlink -m "$1")
+  cmake -S . -B build/libretro-pictures -DTANGLEWAY_PICTURES=ON -DTANGLEWAY_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+  nice cmake --build build/libretro-pictures -j"$(nproc)" --target tangleway_icon tangleway_pictures >/dev/null
+  mkdir -p "$folder"
+  build/libretro-pictures/tools/pictures/tangleway_icon --opaque 512 "$folder/icon.png"
+  (cd build/libretro-pictures && SDL_VIDEODRIVER=dummy ./tools/pictures/tangleway_pictures \
+    "$folder/screenshot.png" "$folder/cover.png")
 }
