@@ -40,6 +40,13 @@ constexpr std::int64_t FrameNanoseconds = (1000000000 + 59) / 60;
 retro_usec_t nextFrameMicroseconds = 0;
 
 bool canDupe = false;
+// Frames that still send the whole picture, repeat or not. A frontend may not draw every picture
+// it is sent: Kodi's game.libretro drops the pictures that come before its renderer is ready (for
+// up to a second after the start on a busy machine) and ignores repeats, so a picture sent once
+// and then only repeated would never show there. After a start, a reset and a loaded state the
+// picture goes out whole for three seconds of frames; then a repeat costs nothing again.
+constexpr int WholePictureFrames = 180;
+int wholePictureFrames = 0;
 bool loaded = false;
 bool unloading = false;
 
@@ -183,6 +190,7 @@ RETRO_API void retro_deinit(void)
     loaded = false;
     unloading = false;
     canDupe = false;
+    wholePictureFrames = 0;
     nextFrameMicroseconds = 0;
     logPrintf = nullptr;
 }
@@ -230,6 +238,7 @@ RETRO_API void retro_reset(void)
         unloading = false;
     }
     StartGame();
+    wholePictureFrames = WholePictureFrames;
 }
 
 RETRO_API bool retro_load_game(const retro_game_info*)
@@ -256,6 +265,7 @@ RETRO_API bool retro_load_game(const retro_game_info*)
         return false;
     }
     loaded = true;
+    wholePictureFrames = WholePictureFrames;
     return true;
 }
 
@@ -304,11 +314,13 @@ RETRO_API void retro_run(void)
 
     const bool news = video::TakeNewPicture();
     if (videoRefresh) {
-        if (news || !canDupe)
+        if (news || !canDupe || wholePictureFrames > 0)
             videoRefresh(video::Picture(), video::Width, video::Height, video::Pitch);
         else
             videoRefresh(nullptr, video::Width, video::Height, video::Pitch);
     }
+    if (wholePictureFrames > 0)
+        --wholePictureFrames;
     if (audioBatch)
         audioBatch(silence, SamplesPerFrame);
 }
@@ -325,7 +337,10 @@ RETRO_API bool retro_serialize(void* data, size_t size)
 
 RETRO_API bool retro_unserialize(const void* data, size_t size)
 {
-    return loaded && savestate::Load(engine, core, data, size);
+    if (!loaded || !savestate::Load(engine, core, data, size))
+        return false;
+    wholePictureFrames = WholePictureFrames;
+    return true;
 }
 
 RETRO_API void retro_cheat_reset(void) {}

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Lays out TANGLEWAY's Kodi add-on, game.libretro.tangleway, from platform/libretro/kodi/:
-#   DEST/addon.xml                        @VERSION@ and @LIBRARY@ filled in, and the summary,
-#                                         description and disclaimer from strings.po (their one home)
+#   DEST/addon.xml                        the version, the core's file name, the summary, description
+#                                         and disclaimer from strings.po (their one home), and the
+#                                         source's address when CMakeLists.txt's project() names
+#                                         one (HOMEPAGE_URL)
 #   DEST/resources/buttonmap.xml          Kodi's default controller as the RetroPad, left stick included
 #   DEST/resources/language/resource.language.en_gb/strings.po
 #   DEST/resources/icon.png               ICON (a square PNG of 256 px or more)
@@ -15,7 +17,8 @@
 # DEST is made afresh; modes are 644 for files and 755 for folders, times are left to the caller.
 # Usage: scripts/lib/kodi-addon.sh [--library-dir DIR] [--licence FILE]... DEST CORE VERSION ICON SCREENSHOT
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)/platform/libretro/kodi
+project_dir=$(cd "$(dirname "$0")/../.." && pwd)
+source_dir=$project_dir/platform/libretro/kodi
 library=tangleway_libretro.so
 
 usage() {
@@ -71,6 +74,13 @@ escape() { printf '%s' "$1" | sed 's/[&|\\]/\\&/g'; }
 sed -e "s|@VERSION@|$version|" -e "s|@LIBRARY@|$library|" \
   -e "s|@SUMMARY@|$(escape "$summary")|" -e "s|@DESCRIPTION@|$(escape "$description")|" \
   -e "s|@DISCLAIMER@|$(escape "$disclaimer")|" "$source_dir/addon.xml.in" >"$dest/addon.xml"
+homepage=$(sed -n 's/^project(tangleway .*HOMEPAGE_URL "\{0,1\}\([^ ")]*\).*/\1/p' "$project_dir/CMakeLists.txt")
+homepage=${homepage//&/&amp;}
+if [ -n "$homepage" ]; then
+  sed -i "s|@SOURCE@|$(escape "$homepage")|" "$dest/addon.xml"
+else
+  sed -i '/@SOURCE@/d' "$dest/addon.xml"
+fi
 if grep -n '@[A-Z]*@' "$dest/addon.xml"; then fail "addon.xml has a placeholder left"; fi
 install -m 644 "$source_dir/resources/buttonmap.xml" "$dest/resources/buttonmap.xml"
 install -m 644 "$po" "$dest/resources/language/resource.language.en_gb/strings.po"
