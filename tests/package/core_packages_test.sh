@@ -8,18 +8,21 @@
 # on the machine changes. There, Debian's RetroArch, run by an unprivileged player with a fresh
 # home, finds the core by its short name in its default folder (retroarch -L tangleway), shows
 # the menu and saves a state (it read the installed .info); Kodi finds the add-on and starts it
-# (tests/libretro/kodi_e2e.sh --installed). Last, both are purged and every path they installed
-# that was not there before is gone.
-# Usage: tests/package/core_packages_test.sh [--install]
+# (tests/libretro/kodi_e2e.sh --installed, which compares what Kodi shows with the frames of the
+# desktop build HOST_BUILD, build/check unless given; its two tools are built there if missing).
+# Last, both are purged and every path they installed that was not there before is gone.
+# Usage: tests/package/core_packages_test.sh [--install] [HOST_BUILD]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD
 real_install=false
-case "${1:-}" in
-  --install) real_install=true ;;
-  "") [ "${CI:-}" != true ] || real_install=true ;;
-  *) echo "usage: tests/package/core_packages_test.sh [--install]" >&2; exit 2 ;;
-esac
+[ "${CI:-}" != true ] || real_install=true
+if [ "${1:-}" = --install ]; then
+  real_install=true
+  shift
+fi
+[ $# -le 1 ] || { echo "usage: tests/package/core_packages_test.sh [--install] [HOST_BUILD]" >&2; exit 2; }
+host_build=$(readlink -m "${1:-build/check}")
 
 . tests/e2e/lib.sh
 
@@ -34,6 +37,11 @@ cores=/usr/lib/$multiarch/libretro
 addon=game.libretro.tangleway
 
 echo "== build (${SECONDS} s)"
+scripts/install-deps test package >/dev/null
+# The desktop build's frames, which Kodi's screen is compared with.
+[ -f "$host_build/CMakeCache.txt" ] || cmake -S . -B "$host_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$host_build" -j"$(nproc)" --target desktop_frames compare_frames >"$work/host-build.log" 2>&1 ||
+  { cat "$work/host-build.log" >&2; fail "could not build desktop_frames and compare_frames in $host_build"; }
 rm -f "$core_deb" "$kodi_deb"
 bash scripts/package >"$work/package.log" 2>&1 || { cat "$work/package.log" >&2; fail "scripts/package failed"; }
 for deb in "$core_deb" "$kodi_deb"; do
@@ -188,7 +196,7 @@ else
     fail "could not lay the installed packages over /usr in a private mount namespace (unshare and overlayfs; user namespaces when not root)"
 fi
 installed_paths=$work/installed
-dpkg "${dpkg_root[@]}" -L "$core_package" "$kodi_package" | grep -vx '/\.' | LC_ALL=C sort -u >"$installed_paths"
+dpkg "${dpkg_root[@]}" -L "$core_package" "$kodi_package" | grep -vx -e '/\.' -e '' | LC_ALL=C sort -u >"$installed_paths"
 grep -qx "$cores/tangleway_libretro.so" "$installed_paths" && grep -qx "/usr/share/kodi/addons/$addon/addon.xml" "$installed_paths" ||
   fail "dpkg -L does not list the core and the add-on: $(cat "$installed_paths")"
 
@@ -205,18 +213,29 @@ if [ "$(id -u)" -eq 0 ]; then
   as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
 start_xvfb 1280x1024
-"${in_usr[@]}" "${as_player[@]}" env -i DISPLAY="$DISPLAY" HOME="$player_home" XDG_RUNTIME_DIR="$work/runtime" \
-  PATH=/usr/bin:/bin LANG=C.UTF-8 retroarch -L tangleway --verbose >"$work/retroarch.log" 2>&1 &
-game_pid=$!
 log_says() { grep -qF -- "$1" "$work/retroarch.log"; }
-window=
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name '^RetroArch' 2>/dev/null | head -n 1) || true
-  [ -n "$window" ] && log_says '[libretro INFO] CGameEngine Init' && break
-  kill -0 "$game_pid" 2>/dev/null || fail "RetroArch ended: $(tail -n 20 "$work/retroarch.log")"
-  sleep 0.1
+# RetroArch, by the short name of the core, with its log. Mesa's OpenGL under Xvfb now and then
+# ends RetroArch with a crash while it sets up its window, before it shows one (and before the
+# core runs a frame): such a start is made again, twice at most, and said so.
+for attempt in 1 2 3; do
+  "${in_usr[@]}" "${as_player[@]}" env -i DISPLAY="$DISPLAY" HOME="$player_home" XDG_RUNTIME_DIR="$work/runtime" \
+    PATH=/usr/bin:/bin LANG=C.UTF-8 retroarch -L tangleway --verbose >"$work/retroarch.log" 2>&1 &
+  game_pid=$!
+  window=
+  for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name '^RetroArch' 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] && log_says '[libretro INFO] CGameEngine Init' && break
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -z "$window" ] || break
+  status=0
+  wait "$game_pid" || status=$?
+  game_pid=
+  [ "$status" -gt 128 ] && [ "$attempt" -lt 3 ] ||
+    fail "RetroArch ended (status $status) without a window: $(tail -n 20 "$work/retroarch.log")"
+  echo "core_packages_test: RetroArch crashed (signal $((status - 128))) setting up its window, after: $(grep -m1 -o 'Found GL context: .*' "$work/retroarch.log"); started again"
 done
-[ -n "$window" ] || fail "no RetroArch window appeared: $(tail -n 20 "$work/retroarch.log")"
 log_says "--libretro argument \"tangleway\" matches core file \"$cores/tangleway_libretro.so\"" ||
   fail "RetroArch did not find the core by its short name in $cores: $(grep -m3 -i 'libretro\|core' "$work/retroarch.log")"
 log_says "Loading dynamic libretro core from: \"$cores/tangleway_libretro.so\"" ||
@@ -243,9 +262,9 @@ stop_xvfb
 echo "core_packages_test: RetroArch found the installed core as 'tangleway', showed the menu and saved a state"
 
 echo "== Kodi (${SECONDS} s)"
-[ -f tests/libretro/kodi_e2e.sh ] || fail "tests/libretro/kodi_e2e.sh, which plays the installed add-on in Kodi, is missing"
-"${in_usr[@]}" bash tests/libretro/kodi_e2e.sh --installed >"$work/kodi.log" 2>&1 ||
+"${in_usr[@]}" bash tests/libretro/kodi_e2e.sh --installed "$host_build" >"$work/kodi.log" 2>&1 ||
   { cat "$work/kodi.log" >&2; fail "Kodi did not find and start the installed add-on"; }
+! grep -q SKIPPED "$work/kodi.log" || fail "$(cat "$work/kodi.log")"
 echo "core_packages_test: $(tail -n 1 "$work/kodi.log")"
 
 echo "== purge (${SECONDS} s)"
