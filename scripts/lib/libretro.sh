@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Building the libretro core, shared by scripts/libretro (every target) and scripts/package (the
 # Linux core of this machine's architecture, for the Debian packages). Sourced, from the
 # project's top folder, by scripts that run with "set -euo pipefail" and hold build/libretro.lock
