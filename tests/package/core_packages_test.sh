@@ -179,6 +179,13 @@ while read -r path; do
 done < <(for deb in "$core_deb" "$kodi_deb"; do dpkg-deb -c "$deb"; done |
   awk '{ print substr($6, 2) }' | sed 's|/$||' | grep . | LC_ALL=C sort -u)
 if $real_install; then
+  # A run that fails from here on purges what it installed, so that the next can install afresh.
+  purge_on_exit() {
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 purge -y -qq "$kodi_package" "$core_package" >/dev/null 2>&1 ||
+      echo "core_packages_test: apt-get purge $kodi_package $core_package failed" >&2
+    e2e_cleanup
+  }
+  trap purge_on_exit EXIT
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$core_deb" "$kodi_deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log" >&2; fail "apt-get install of the two packages failed"; }
   dpkg_root=()
@@ -271,6 +278,7 @@ echo "== purge (${SECONDS} s)"
 if $real_install; then
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 purge -y -qq "$kodi_package" "$core_package" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log" >&2; fail "apt-get purge of the two packages failed"; }
+  trap e2e_cleanup EXIT
   for package in "$core_package" "$kodi_package"; do
     ! dpkg-query -W "$package" >/dev/null 2>&1 || fail "dpkg still lists $package after the purge"
   done
