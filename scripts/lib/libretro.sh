@@ -39,8 +39,8 @@ libretro_linux_core() {
     armhf) emulator="qemu-arm;-L;$sysroot" ;;
     x86_64) emulator="" ;; # this machine runs it as it is
   esac
-  libretro_build_core "linux-$arch" -DCMAKE_TOOLCHAIN_FILE=cmake/portmaster-toolchain.cmake \
-    -DTANGLEWAY_PORTMASTER_ARCH="$arch" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" "$@"
+  libretro_build_core "linux-$arch" -DCMAKE_TOOLCHAIN_FILE=cmake/linux-toolchain.cmake \
+    -DTANGLEWAY_LINUX_ARCH="$arch" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" "$@"
 }
 
 libretro_kodi_pictures() {
@@ -49,7 +49,7 @@ libretro_kodi_pictures() {
   cmake -S . -B build/libretro-pictures -DTANGLEWAY_PICTURES=ON -DTANGLEWAY_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
   nice cmake --build build/libretro-pictures -j"$(nproc)" --target tangleway_icon tangleway_pictures >/dev/null
   mkdir -p "$folder"
-  build/libretro-pictures/tools/pictures/tangleway_icon --opaque 512 "$folder/icon.png"
+  build/libretro-pictures/tools/icon/tangleway_icon --opaque 512 "$folder/icon.png"
   (cd build/libretro-pictures && SDL_VIDEODRIVER=dummy ./tools/pictures/tangleway_pictures \
     "$folder/screenshot.png" "$folder/cover.png")
 }

@@ -145,56 +145,68 @@ check_licences() {
 # The Kodi add-on in the folder ADDON (game.libretro.tangleway/), for ARCH: what addon.xml and the
 # buttonmap say, and the files they name.
 check_addon() {
-  local addon=$1 arch=$2 xml=$1/addon.xml buttonmap=$1/resources/buttonmap.xml library icon size expected
+  local addon=$1 arch=$2 xml=$1/addon.xml buttonmap=$1/resources/buttonmap.xml size expected
   xmllint --noout "$xml" 2>/dev/null || { problem "$xml is missing or not well-formed XML"; return; }
-  # The value of an XPath expression in addon.xml (or FILE), empty when there is none.
-  value() { xmllint --xpath "$1" "${2:-$xml}" 2>/dev/null || true; }
-  [ "$(value 'string(/addon/@id)')" = game.libretro.tangleway ] || problem "$xml: the add-on's id is not game.libretro.tangleway"
-  [ "$(value 'string(/addon/@version)')" = "$version" ] || problem "$xml: the version is not the project's $version"
-  for expected in game.libretro game.controller.default; do
-    [ "$(value "count(/addon/requires/import[@addon='$expected'])")" = 1 ] || problem "$xml does not import $expected"
-  done
-  local client="/addon/extension[@point='kodi.gameclient']"
-  [ "$(value "count($client)")" = 1 ] || { problem "$xml has no kodi.gameclient extension"; return; }
-  [ "$(value "string($client/supports_standalone)")" = true ] || problem "$xml: supports_standalone is not true"
-  [ "$(value "string($client/supports_vfs)")" = true ] ||
+  # What addon.xml says, read in one go: the XPath expressions' values joined by "|" (none of
+  # them holds one), into the fields named.
+  local client="/addon/extension[@point='kodi.gameclient']" metadata="/addon/extension[@point='xbmc.addon.metadata']"
+  local id version_given base_import pad_import clients standalone vfs extensions extension_nodes library
+  local summary description licence platform source icon screenshot
+  IFS='|' read -r id version_given base_import pad_import clients standalone vfs extensions extension_nodes library \
+    summary description licence platform source icon screenshot < <(xmllint --xpath "concat(
+      /addon/@id, '|', /addon/@version, '|',
+      count(/addon/requires/import[@addon='game.libretro']), '|',
+      count(/addon/requires/import[@addon='game.controller.default']), '|',
+      count($client), '|', $client/supports_standalone, '|', $client/supports_vfs, '|',
+      count($client/extensions), '|', count($client/extensions/node()), '|', $client/@library_linux, '|',
+      normalize-space($metadata/summary), '|', normalize-space($metadata/description), '|',
+      $metadata/license, '|', $metadata/platform, '|', $metadata/source, '|',
+      $metadata/assets/icon, '|', $metadata/assets/screenshot)" "$xml" 2>/dev/null; echo)
+  [ "$id" = game.libretro.tangleway ] || problem "$xml: the add-on's id is not game.libretro.tangleway"
+  [ "$version_given" = "$version" ] || problem "$xml: the version is not the project's $version"
+  [ "$base_import" = 1 ] || problem "$xml does not import game.libretro"
+  [ "$pad_import" = 1 ] || problem "$xml does not import game.controller.default"
+  [ "$clients" = 1 ] || { problem "$xml has no kodi.gameclient extension"; return; }
+  [ "$standalone" = true ] || problem "$xml: supports_standalone is not true"
+  [ "$vfs" = true ] ||
     problem "$xml: supports_vfs is not true (game.libretro refuses a core whose need_fullpath is not its opposite)"
-  [ "$(value "count($client/extensions)")" = 1 ] && [ "$(value "count($client/extensions/node())")" = 0 ] ||
-    problem "$xml: the game client's extensions are not there and empty"
-  library=$(value "string($client/@library_linux)")
+  [ "$extensions:$extension_nodes" = 1:0 ] || problem "$xml: the game client's extensions are not there and empty"
   if [ -z "$library" ]; then
     problem "$xml names no library_linux"
   else
     check_so "$addon/$library" "$arch"
   fi
-  local metadata="/addon/extension[@point='xbmc.addon.metadata']"
-  for expected in summary description license platform; do
-    [ -n "$(value "normalize-space($metadata/$expected)")" ] || problem "$xml has no $expected"
-  done
-  # The source's address, where the project names one (project()'s HOMEPAGE_URL).
-  [ -z "$homepage" ] || [ "$(value "string($metadata/source)")" = "$homepage" ] || problem "$xml: the source is not $homepage"
-  [ "$(value "string($metadata/license)")" = MIT ] || problem "$xml: the licence is not MIT"
-  [ "$(value "string($metadata/platform)")" = linux ] || problem "$xml: the platform is not linux"
-  value "string($metadata/description)" | grep -q 'D-pad or the left stick' ||
+  [ -n "$summary" ] || problem "$xml has no summary"
+  [ -n "$description" ] || problem "$xml has no description"
+  [[ $description == *"D-pad or the left stick"* ]] ||
     problem "$xml: the description does not say that the D-pad or the left stick steers"
-  for expected in icon screenshot; do
-    local asset
-    asset=$(value "string($metadata/assets/$expected)")
-    [ -n "$asset" ] && [ -f "$addon/$asset" ] || problem "$xml names no $expected that is in the add-on (${asset:-none})"
-  done
-  icon=$addon/$(value "string($metadata/assets/icon)")
-  size=$(identify -format '%m %w %h' "$icon" 2>/dev/null || true)
-  read -r -a size <<<"$size"
-  [ "${size[0]:-}" = PNG ] && [ "${size[1]}" = "${size[2]}" ] && [ "${size[1]}" -ge 256 ] ||
-    problem "$icon is not a square PNG of 256 px or more (${size[*]:-not an image})"
+  [ "$licence" = MIT ] || problem "$xml: the licence is not MIT"
+  [ "$platform" = linux ] || problem "$xml: the platform is not linux"
+  # The source's address, where the project names one (project()'s HOMEPAGE_URL).
+  [ -z "$homepage" ] || [ "$source" = "$homepage" ] || problem "$xml: the source is not $homepage"
+  [ -n "$icon" ] && [ -f "$addon/$icon" ] || problem "$xml names no icon that is in the add-on (${icon:-none})"
+  [ -n "$screenshot" ] && [ -f "$addon/$screenshot" ] ||
+    problem "$xml names no screenshot that is in the add-on (${screenshot:-none})"
+  if [ -n "$icon" ]; then
+    read -r -a size < <(identify -format '%m %w %h' "$addon/$icon" 2>/dev/null; echo)
+    [ "${size[0]:-}" = PNG ] && [ "${size[1]}" = "${size[2]}" ] && [ "${size[1]}" -ge 256 ] ||
+      problem "$addon/$icon is not a square PNG of 256 px or more (${size[*]:-not an image})"
+  fi
   xmllint --noout "$buttonmap" 2>/dev/null || { problem "$buttonmap is missing or not well-formed XML"; return; }
-  local pad="/buttonmap[@version='2']/controller[@id='game.controller.default']"
-  [ "$(value "string($pad/@type)" "$buttonmap")" = RETRO_DEVICE_ANALOG ] ||
+  # The default controller's type, then what each feature the game reads maps to.
+  local pad="/buttonmap[@version='2']/controller[@id='game.controller.default']" mapping
+  local features=(a:ID_JOYPAD_B b:ID_JOYPAD_A start:ID_JOYPAD_START back:ID_JOYPAD_SELECT up:ID_JOYPAD_UP
+    down:ID_JOYPAD_DOWN left:ID_JOYPAD_LEFT right:ID_JOYPAD_RIGHT leftstick:INDEX_ANALOG_LEFT)
+  local query="concat($pad/@type"
+  for expected in "${features[@]}"; do query+=", '|', $pad/feature[@name='${expected%%:*}']/@mapto"; done
+  IFS='|' read -r -a mapping < <(xmllint --xpath "$query)" "$buttonmap" 2>/dev/null; echo)
+  [ "${mapping[0]:-}" = RETRO_DEVICE_ANALOG ] ||
     problem "$buttonmap: Kodi's default controller is not a RetroPad with sticks (RETRO_DEVICE_ANALOG)"
-  for expected in a:ID_JOYPAD_B b:ID_JOYPAD_A start:ID_JOYPAD_START back:ID_JOYPAD_SELECT up:ID_JOYPAD_UP \
-    down:ID_JOYPAD_DOWN left:ID_JOYPAD_LEFT right:ID_JOYPAD_RIGHT leftstick:INDEX_ANALOG_LEFT; do
-    [ "$(value "string($pad/feature[@name='${expected%%:*}']/@mapto)" "$buttonmap")" = "RETRO_DEVICE_${expected#*:}" ] ||
+  local i=1
+  for expected in "${features[@]}"; do
+    [ "${mapping[i]:-}" = "RETRO_DEVICE_${expected#*:}" ] ||
       problem "$buttonmap does not map the default controller's ${expected%%:*} to RETRO_DEVICE_${expected#*:}"
+    i=$((i + 1))
   done
   grep -q '^msgctxt "Addon Summary"' "$addon/resources/language/resource.language.en_gb/strings.po" 2>/dev/null ||
     problem "$addon has no English strings (resources/language/resource.language.en_gb/strings.po)"
@@ -217,14 +229,15 @@ check_kodi_zip() {
 }
 
 # The add-on checks refuse an add-on spoilt on purpose: the x86_64 zip's, with supports_vfs false,
-# a buttonmap without the left stick, a 128 px icon, another file at the top and the aarch64 core.
+# a description that leaves the stick out, a buttonmap without the left stick, a 128 px icon,
+# another file at the top and the aarch64 core.
 kodi_self_test() {
   local fixtures expected kept=("${problems[@]}")
   fixtures=$(mktemp -d)
   trap 'rm -rf "$fixtures"' RETURN
   unzip -q "$kodi_folder/game.libretro.tangleway-$version-linux-x86_64.zip" -d "$fixtures/unpacked"
   local addon=$fixtures/unpacked/game.libretro.tangleway
-  sed -i 's|<supports_vfs>true|<supports_vfs>false|' "$addon/addon.xml"
+  sed -i -e 's|<supports_vfs>true|<supports_vfs>false|' -e 's|D-pad or the left stick|D-pad|' "$addon/addon.xml"
   sed -i '/leftstick/d' "$addon/resources/buttonmap.xml"
   convert -size 128x128 xc:black "$addon/resources/icon.png"
   unzip -p "$kodi_folder/game.libretro.tangleway-$version-linux-aarch64.zip" \
@@ -233,7 +246,8 @@ kodi_self_test() {
   (cd "$fixtures/unpacked" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | zip -q -X -@ "$fixtures/bad.zip")
   problems=()
   check_kodi_zip "$fixtures/bad.zip" x86_64
-  for expected in "supports_vfs is not true" "does not map the default controller's leftstick" \
+  for expected in "supports_vfs is not true" "does not say that the D-pad or the left stick steers" \
+    "does not map the default controller's leftstick" \
     "icon\.png is not a square PNG of 256 px or more \(PNG 128 128\)" "holds more than the folder game\.libretro\.tangleway/: README\.txt" \
     "tangleway_libretro\.so is not for x86_64"; do
     grep -qE "$expected" <<<"$(printf '%s\n' "${problems[@]}")" ||

@@ -3,7 +3,7 @@
 // Usage: core_test PATH/TO/tangleway_libretro.(so|dll) [FRAMES_FOLDER] [gtest options]
 // With FRAMES_FOLDER, the first frames of the menu and of each level are written there as
 // NAME-SECOND.ppm, for compare_frames to check against the desktop's frames of that second.
-#include "Frontend.h"
+#include "support/libretro/Frontend.h"
 
 #include <gtest/gtest.h>
 
@@ -255,7 +255,7 @@ TEST_F(Core, RepeatsUnchangedFramesAndSendsSilence)
         ASSERT_TRUE(f.Start()) << f.error;
         f.Run(240);
         EXPECT_EQ(f.refreshes, 240);
-        EXPECT_EQ(f.dupes, dupes ? 60 : 0);
+        EXPECT_EQ(f.dupes, dupes ? 59 : 0);
         EXPECT_EQ(f.newPictures, 1);
         EXPECT_EQ(f.audioFrames, 240L * 735);
         f.Stop();

@@ -26,7 +26,7 @@
 # WS-Discovery, the event server) are off. Kodi, Xvfb, the user and their files go at the end,
 # whatever happened.
 #
-# HOST_BUILD is the desktop build (e.g. build/check) with tests/web/desktop_frames and
+# HOST_BUILD is the desktop build (e.g. build/check) with tests/desktop_frames and
 # tests/compare_frames built; FOLDER (made if missing) keeps the screenshots and Kodi's log when a
 # step fails. Without Kodi installed it says so and skips, unless CI=true, where that fails.
 # Usage: kodi_e2e.sh HOST_BUILD ZIP [FOLDER]
@@ -62,12 +62,12 @@ if [ -z "$kodi_bin" ] || [ ! -x "$kodi_bin" ] || [ ! -f /usr/share/kodi/addons/g
   exit 0
 fi
 
-# shellcheck source=tests/e2e/lib.sh
-. "$(dirname "$0")/../e2e/lib.sh"
+# shellcheck source=tests/support/x11.sh
+. "$(dirname "$0")/../support/x11.sh"
 for tool in curl jq unzip; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps kodi installs it)"
 done
-for tool in tests/web/desktop_frames tests/compare_frames; do
+for tool in tests/desktop_frames tests/compare_frames; do
   [ -x "$host_build/$tool" ] || fail "$host_build/$tool is not built (build the desktop build's $(basename "$tool") first)"
 done
 if $installed; then
@@ -248,11 +248,13 @@ step "Kodi opened the standalone game; the game started"
 
 # Past the first-run controller help and the game menu, which keep the game paused (Select on
 # each), and any question left (No), until the full-screen game has shown alone for a second.
+# Home, still in front while Kodi brings the game up, is left alone.
 quiet=0
 for _ in $(seq 80); do
   window=$(window_id) || fail "GUI.GetProperties failed: $window"
   case $window in
     12906) quiet=$((quiet + 1)) ;;
+    10000) quiet=0 ;;
     10100) rpc Input.Back >/dev/null; quiet=0 ;;
     *) rpc Input.Select >/dev/null; quiet=0 ;;
   esac
@@ -289,7 +291,7 @@ menu_shown() {
   read_picture "$1"
   for second in $(seq "$first_second" "$last_second"); do
     mkdir -p "$work/desktop-$second"
-    [ -f "$work/desktop-$second/menu.ppm" ] || (cd "$host_build" && ./tests/web/desktop_frames "$second" "$work/desktop-$second" >/dev/null) ||
+    [ -f "$work/desktop-$second/menu.ppm" ] || (cd "$host_build" && ./tests/desktop_frames "$second" "$work/desktop-$second" >/dev/null) ||
       fail "desktop_frames could not draw the menu for second $second"
     read -r -a game <<<"$(lit_box "$work/desktop-$second/menu.ppm")"
     # The lit box, three times as large, from (160, 0).

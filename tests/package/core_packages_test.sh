@@ -24,7 +24,7 @@ fi
 [ $# -le 1 ] || { echo "usage: tests/package/core_packages_test.sh [--install] [HOST_BUILD]" >&2; exit 2; }
 host_build=$(readlink -m "${1:-build/check}")
 
-. tests/e2e/lib.sh
+. tests/support/x11.sh
 
 arch=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
