@@ -23,6 +23,9 @@ public:
     bool allowDupes = true;
     // Whether it gives the core a log (GET_LOG_INTERFACE).
     bool offerLog = true;
+    // Whether it gives all the RetroPad's buttons in one call (GET_INPUT_BITMASKS), as RetroArch
+    // does; every frontend answers each button on its own too.
+    bool offerBitmasks = true;
 
     // retro_init and retro_load_game with no content; false when the core refuses.
     bool Start();
@@ -43,6 +46,13 @@ public:
     void Release(unsigned id) { pad &= ~(1u << id); }
     // Held for one frame, let go for the next.
     void Tap(unsigned id);
+    // The RetroPad's left stick (RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT): where it
+    // rests, -32768 to 32767 on each axis, up and left negative.
+    void Tilt(int x, int y)
+    {
+        stickX = static_cast<std::int16_t>(x);
+        stickY = static_cast<std::int16_t>(y);
+    }
 
     // What the core showed: the picture of the last frame that sent one, XRGB8888 320x240.
     std::vector<std::uint32_t> picture;
@@ -61,6 +71,7 @@ public:
     int pixelFormat = -1;
     bool frameTimeCallbackSet = false;
     retro_usec_t frameTimeReference = 0;
+    // Each as "PORT DEVICE INDEX ID DESCRIPTION".
     std::vector<std::string> descriptors;
 
     // The core's own entry points.
@@ -78,6 +89,7 @@ public:
 private:
     void* library = nullptr;
     std::uint32_t pad = 0;
+    std::int16_t stickX = 0, stickY = 0;
     retro_frame_time_callback_t frameTimeCallback = nullptr;
     bool started = false;
     bool answering = true;  // false while every environment call is turned down

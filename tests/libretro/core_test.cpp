@@ -230,13 +230,20 @@ TEST_F(Core, TellsTheFrontendWhatItIs)
     EXPECT_EQ(f.pixelFormat, RETRO_PIXEL_FORMAT_XRGB8888);
     EXPECT_TRUE(f.frameTimeCallbackSet);
     EXPECT_EQ(f.frameTimeReference, 16666);
-    // Every button the game reads is named: the D-pad, B and A, START and SELECT.
-    for (unsigned id : {Up, Down, Left, Right, B, A, Start, Select}) {
-        bool named = false;
+    // Every input the game reads is named: the D-pad, B and A, START and SELECT, and the left
+    // stick's two axes.
+    const auto named = [&](unsigned device, unsigned index, unsigned id) {
+        const std::string prefix = "0 " + std::to_string(device) + " " + std::to_string(index) + " " + std::to_string(id) + " ";
         for (const std::string& d : f.descriptors)
-            named = named || d.rfind("0 " + std::to_string(id) + " ", 0) == 0;
-        EXPECT_TRUE(named) << "button " << id << " has no descriptor";
-    }
+            if (d.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    };
+    for (unsigned id : {Up, Down, Left, Right, B, A, Start, Select})
+        EXPECT_TRUE(named(RETRO_DEVICE_JOYPAD, 0, id)) << "button " << id << " has no descriptor";
+    for (unsigned axis : {RETRO_DEVICE_ID_ANALOG_X, RETRO_DEVICE_ID_ANALOG_Y})
+        EXPECT_TRUE(named(RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, axis)) << "stick axis " << axis << " has no descriptor";
+    EXPECT_EQ(f.descriptors.size(), 10u) << "a descriptor names an input the game does not read";
     ASSERT_FALSE(f.log.empty());
     EXPECT_EQ(f.log.front(), "CGameEngine Init");
 
@@ -350,6 +357,77 @@ TEST_F(Core, EveryOneFrameTapReachesTheGame)
     const auto after = Player(f);
     EXPECT_EQ(std::abs(after.first - before.first) + std::abs(after.second - before.second), 7)
         << "one tap should move the player exactly one square";
+}
+
+// The left stick steers as the D-pad does once pushed half its throw, and not before; with the
+// D-pad a direction is held while either holds it. Read the same whether the frontend gives the
+// buttons in one bitmask or one by one.
+TEST_F(Core, TheLeftStickSteersAsTheDPad)
+{
+    for (const bool bitmasks : {true, false}) {
+        SCOPED_TRACE(bitmasks ? "buttons as a bitmask" : "buttons one by one");
+        f.offerBitmasks = bitmasks;
+        ASSERT_TRUE(f.Start()) << f.error;
+        f.Run();
+        ASSERT_EQ(Highlighted(f), 0);
+
+        // Just short of half way, on either axis and either side: nothing moves.
+        for (const auto& [x, y] : {std::pair{0, 16383}, std::pair{0, -16383}, std::pair{16383, -16383}}) {
+            f.Tilt(x, y);
+            f.Run(60);
+            EXPECT_EQ(Highlighted(f), 0) << "a tilt of (" << x << ", " << y << ") moved the highlight";
+        }
+        // Half way and beyond: one step each while held for one pass.
+        struct Push {
+            int y;
+            int reached;
+        };
+        for (const Push push : {Push{16384, 1}, Push{-16384, 0}, Push{-32768, ExitEntry}, Push{32767, 0}}) {
+            SCOPED_TRACE("stick at " + std::to_string(push.y));
+            f.Tilt(0, push.y);
+            ASSERT_TRUE(RunUntil(f, [&] { return Highlighted(f) == push.reached; }, 60)) << "the stick did not move the highlight";
+            f.Tilt(0, 0);
+            f.Run(60);
+            EXPECT_EQ(Highlighted(f), push.reached) << "the highlight went on after the stick was let go";
+        }
+
+        // The D-pad let go while the stick still holds Down: the highlight goes on moving; it stops
+        // once the stick is let go too.
+        f.Hold(Down);
+        ASSERT_TRUE(RunUntil(f, [&] { return Highlighted(f) == 1; }, 60)) << "the D-pad did not move the highlight";
+        f.Tilt(0, 32767);
+        f.Run();
+        f.Release(Down);
+        f.Run(40);
+        EXPECT_GE(Highlighted(f), 3) << "letting go of the D-pad stopped the stick";
+        f.Tilt(0, 0);
+        f.Run(30);
+        const int settled = Highlighted(f);
+        f.Run(60);
+        EXPECT_EQ(Highlighted(f), settled) << "Down is still held after the stick was let go";
+
+        // On a maze: two squares one way, then the stick swept across to the other in one frame.
+        // The new direction is held: the player walks all the way back.
+        f.Tilt(0, -32768);
+        ASSERT_TRUE(RunUntil(f, [&] { return Highlighted(f) == 0; }, 120));
+        f.Tilt(0, 0);
+        f.Run(30);
+        Choose(f, 0);
+        f.Run(10);
+        const unsigned there = OpenDirection(f);
+        const auto start = Player(f);
+        f.Tilt(there == Right ? 32767 : 0, there == Down ? 32767 : 0);
+        const auto walked = [&] {
+            const auto [x, y] = Player(f);
+            return std::abs(x - start.first) + std::abs(y - start.second);
+        };
+        ASSERT_TRUE(RunUntil(f, [&] { return walked() >= 14; }, 120)) << "the stick did not walk the player two squares";
+        f.Tilt(there == Right ? -32768 : 0, there == Down ? -32768 : 0);
+        f.Run(60);
+        EXPECT_EQ(Player(f), start) << "swept across, the stick did not walk the player back";
+        f.Tilt(0, 0);
+        f.Stop();
+    }
 }
 
 // EXIT hands over to the frontend: the screens' trace in its log, then its shutdown; the frames
@@ -540,7 +618,7 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
 }
 
 // Presses faster than the passes take them fill the queue; a change it cannot take waits for
-// room, so the last release still comes and nothing stays held.
+// room, so the last release still comes and nothing stays held, from the D-pad or the stick.
 TEST_F(Core, AFullQueueLosesNoRelease)
 {
     // However many presses came before it, the last change may be the one the queue had no room for.
@@ -548,14 +626,17 @@ TEST_F(Core, AFullQueueLosesNoRelease)
         SCOPED_TRACE(std::to_string(toggles) + " presses and releases");
         ASSERT_TRUE(f.Start()) << f.error;
         f.Run();
+        // Down held and let go by the D-pad and by the stick in turn.
         for (int i = 0; i < toggles; ++i) {
+            const bool stick = i % 4 >= 2;
             if (i % 2 == 0)
-                f.Hold(Down);
+                stick ? f.Tilt(0, 32767) : f.Hold(Down);
             else
-                f.Release(Down);
+                stick ? f.Tilt(0, 0) : f.Release(Down);
             f.Run();
         }
         f.Release(Down);
+        f.Tilt(0, 0);
         // At most the queue's 128 events and the ones that waited, one a pass, eight passes a
         // second: all taken within 40 s.
         f.Run(60 * 40);
