@@ -24,7 +24,7 @@ void* OpenLibrary(const std::string& path, std::string& error)
 #else
     // Kept loaded once opened, as RetroArch keeps a core: every test after the first runs on a
     // core that has already been loaded, played and unloaded in this process.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    void* handle = dlopen(path.empty() ? nullptr : path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle == nullptr)
         error = std::string("dlopen failed: ") + dlerror();
     return handle;

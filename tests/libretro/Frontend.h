@@ -10,7 +10,9 @@
 
 class Frontend {
 public:
-    // Opens the core library at path; ok() tells whether it and every retro_* function were found.
+    // Opens the core library at path, or with an empty path the core linked into this program
+    // itself (the fuzz target's, whose retro_* it exports); ok() tells whether it and every
+    // retro_* function were found.
     explicit Frontend(const std::string& path);
     ~Frontend();
     Frontend(const Frontend&) = delete;
