@@ -321,6 +321,8 @@ bool ReadPayload(const std::uint8_t* in, Loaded& l)
     l.clock.coreNanoseconds = r.U64();
     l.clock.gameMilliseconds = r.U64();
     l.clock.loadSecond = static_cast<std::int64_t>(r.U64());
+    // Clocks that would have the passes run on for hours, or overflow.
+    fits = fits && coreclock::Valid(l.clock);
 
     l.queue.count = r.U16();
     r.Bytes(l.queue.type, sizeof l.queue.type);

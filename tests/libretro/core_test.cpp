@@ -4,13 +4,17 @@
 // With FRAMES_FOLDER, the first frames of the menu and of each level are written there as
 // NAME-SECOND.ppm, for compare_frames to check against the desktop's frames of that second.
 #include "Frontend.h"
+#include "SaveStates.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -122,28 +126,12 @@ unsigned OpenDirection(const Frontend& f)
     return Down;
 }
 
-// The CRC-32 (IEEE) a state's header carries of the bytes after it.
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
+// Sets a field of a state's payload (after its header), little-endian, and makes the CRC right again.
+void SetField(std::vector<std::uint8_t>& state, std::size_t payloadOffset, std::uint64_t value, int bytes = 4)
 {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
-// A state's header: 8 bytes of magic, the version, the size and the CRC-32 of the rest, then the
-// fields little-endian. Sets a 32-bit field of the payload and makes the CRC right again.
-void SetField(std::vector<std::uint8_t>& state, std::size_t payloadOffset, std::uint32_t value, int bytes = 4)
-{
-    constexpr std::size_t header = 20;
     for (int i = 0; i < bytes; ++i)
-        state[header + payloadOffset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    const std::uint32_t crc = Crc32(state.data() + header, state.size() - header);
-    for (int i = 0; i < 4; ++i)
-        state[16 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+        state[states::HeaderSize + payloadOffset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    states::FixCrc(state.data(), state.size());
 }
 
 std::uint64_t Hash(const Frontend& f)
@@ -593,8 +581,10 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
         {"damaged maze bytes", [](auto& s) { for (std::size_t i = 200; i < 260; ++i) s[i] = 0xFF; }},
         {"zeroed", [](auto& s) { std::fill(s.begin(), s.end(), 0); }},
         // Well-formed, but holding what the game could never be in: no screen of the two, the
-        // highlight past EXIT, the demo maze's player off its grid.
+        // highlight past EXIT, the demo maze's player off its grid, the game's clock past the
+        // core's by far (2^44 ms, whose nanoseconds overflow: its passes would run for hours).
         {"a third screen", [](auto& s) { SetField(s, 291, 9, 1); }},
+        {"a game clock far ahead", [](auto& s) { SetField(s, 11, std::uint64_t{1} << 44, 8); }},
         {"a highlight past EXIT", [](auto& s) { SetField(s, 292, 99); }},
         {"a player off the grid", [](auto& s) { SetField(s, 337, 1000); }},
     };
@@ -615,6 +605,38 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
     SetField(impossible, 337, 1000);
     EXPECT_FALSE(f.Load(impossible));
     EXPECT_EQ(Script(), expected);
+}
+
+// The states the fuzz target (tests/libretro/fuzz.sh) found the core mishandling, kept in
+// tests/libretro/fuzz-regressions/: each is taken and played on, saving a state the core takes
+// back, or refused with the game unchanged to the byte.
+TEST_F(Core, StatesTheFuzzerFoundAreTakenOrRefusedCleanly)
+{
+    ASSERT_TRUE(f.Start()) << f.error;
+    f.Run();
+    const std::vector<std::uint8_t> menu = f.Save();
+    ASSERT_FALSE(menu.empty());
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TANGLEWAY_FUZZ_REGRESSIONS)) {
+        if (entry.path().extension() != ".state")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> state{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        ASSERT_TRUE(f.Load(menu));
+        if (f.Load(state)) {
+            states::PlayAfterLoad(f);
+            const std::vector<std::uint8_t> again = f.Save();
+            if (!again.empty()) {
+                EXPECT_TRUE(f.Load(again)) << "the core refused a state it had just written";
+                EXPECT_EQ(f.Save(), again);
+            }
+        } else {
+            EXPECT_EQ(f.Save(), menu) << "a refused state changed the game";
+        }
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0) << "no state in " << TANGLEWAY_FUZZ_REGRESSIONS;
 }
 
 // Presses faster than the passes take them fill the queue; a change it cannot take waits for

@@ -212,17 +212,28 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
+// Every mutation keeps a state's size: the core refuses any other size at once (as core_test
+// checks), and each size tried would otherwise count as something new.
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed)
 {
-    // One mutation in three anywhere, as libFuzzer makes it; the others within one of the regions.
-    if (size != baseline.size() || seed % 3 == 0)
+    const std::size_t stateSize = baseline.size();
+    if (size != stateSize || maxSize < stateSize)
         return LLVMFuzzerMutate(data, size, maxSize);
-    const Region& region = FieldRegions[(seed / 3) % (sizeof FieldRegions / sizeof FieldRegions[0])];
-    std::vector<std::uint8_t> part(data + region.from, data + region.to);
-    const std::size_t kept = LLVMFuzzerMutate(part.data(), part.size(), part.size());
-    std::copy(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(kept), data + region.from);
-    states::FixCrc(data, size);
-    return size;
+    // One mutation in three anywhere, as libFuzzer makes it (bytes a shorter result leaves behind
+    // stay, a longer one is cut); the others within one of the regions, the first (the game's
+    // and the core's own fields) as often as the rest together.
+    if (seed % 3 == 0) {
+        LLVMFuzzerMutate(data, size, maxSize);
+    } else {
+        const std::size_t regions = sizeof FieldRegions / sizeof FieldRegions[0];
+        const std::size_t pick = (seed / 3) % (2 * (regions - 1));
+        const Region& region = FieldRegions[pick < regions - 1 ? 0 : pick - (regions - 1) + 1];
+        std::vector<std::uint8_t> part(data + region.from, data + region.to);
+        const std::size_t kept = LLVMFuzzerMutate(part.data(), part.size(), part.size());
+        std::copy(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(kept), data + region.from);
+    }
+    states::FixCrc(data, stateSize);
+    return stateSize;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
