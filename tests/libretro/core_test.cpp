@@ -608,8 +608,8 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
 }
 
 // The states the fuzz target (tests/libretro/fuzz.sh) found the core mishandling, kept in
-// tests/libretro/fuzz-regressions/: each is taken and played on, saving a state the core takes
-// back, or refused with the game unchanged to the byte.
+// tests/libretro/fuzz-regressions/ as it found them: each, its CRC made right, is taken and played
+// on, saving a state the core takes back, or refused with the game unchanged to the byte.
 TEST_F(Core, StatesTheFuzzerFoundAreTakenOrRefusedCleanly)
 {
     ASSERT_TRUE(f.Start()) << f.error;
@@ -622,7 +622,9 @@ TEST_F(Core, StatesTheFuzzerFoundAreTakenOrRefusedCleanly)
             continue;
         SCOPED_TRACE(entry.path().filename().string());
         std::ifstream file(entry.path(), std::ios::binary);
-        const std::vector<std::uint8_t> state{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        std::vector<std::uint8_t> state{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        // Its CRC made right, as the fuzz target makes it for every input.
+        states::FixCrc(state.data(), state.size());
         ASSERT_TRUE(f.Load(menu));
         if (f.Load(state)) {
             states::PlayAfterLoad(f);

@@ -4,7 +4,8 @@
 # tests/libretro/fuzz-regressions/, makes the seed corpus from the core itself (the menu, FACILE
 # mid-play and completed, OFFENSIVE), then fuzzes for SECONDS on one core. Exits non-zero on a
 # crash, a sanitizer's report, a leak or an input that runs past TIMEOUT seconds; the input is
-# then in build/fuzz/artifacts/ (keep it in tests/libretro/fuzz-regressions/ once mended).
+# then in build/fuzz/artifacts/: once mended, keep it as it is in tests/libretro/fuzz-regressions/
+# (NAME.state), which this run and core_test replay.
 # Usage: bash tests/libretro/fuzz.sh [SECONDS]   (default 60; TIMEOUT, default 10, in the environment)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
