@@ -234,6 +234,10 @@ void ReadMaze(Reader& r, CMaze& maze, bool& fits)
     }
     if (maze.cellSize < 0 || maze.cellSize > 1000 || maze.gridRows < 0 || maze.gridCols < 0)
         fits = false;
+    // No more items collected than the maze has, nor more items than squares: collecting one more
+    // could otherwise overflow the count.
+    if (maze.itemsCollected < 0 || maze.itemsCollected > maze.itemCount || maze.itemCount > MaxSquares)
+        fits = false;
     // An empty maze has nothing in its lists either (Reset empties them all): generating the next
     // maze would otherwise start from squares of a grid that is not there.
     if (maze.grid.empty() && (!maze.candidates.empty() || !maze.stack.empty() || !maze.deadEnds.empty() ||

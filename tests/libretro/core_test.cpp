@@ -565,6 +565,7 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
     ASSERT_EQ(good[20 + 291], 1) << "the screen on top is not at its place in the state";
     ASSERT_EQ(good[20 + 292], 0) << "the highlight is not at its place in the state";
     ASSERT_EQ(good[20 + 337], 1) << "the demo maze's player is not at its place in the state";
+    ASSERT_EQ(good[20 + 328], 0) << "the demo maze's item count is not at its place in the state";
     const std::vector<std::uint64_t> expected = Script();
 
     struct Bad {
@@ -582,9 +583,11 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
         {"zeroed", [](auto& s) { std::fill(s.begin(), s.end(), 0); }},
         // Well-formed, but holding what the game could never be in: no screen of the two, the
         // highlight past EXIT, the demo maze's player off its grid, the game's clock past the
-        // core's by far (2^44 ms, whose nanoseconds overflow: its passes would run for hours).
+        // core's by far (2^44 ms, whose nanoseconds overflow: its passes would run for hours),
+        // more items collected than the maze has.
         {"a third screen", [](auto& s) { SetField(s, 291, 9, 1); }},
         {"a game clock far ahead", [](auto& s) { SetField(s, 11, std::uint64_t{1} << 44, 8); }},
+        {"an item collected in the itemless demo maze", [](auto& s) { SetField(s, 332, 1); }},
         {"a highlight past EXIT", [](auto& s) { SetField(s, 292, 99); }},
         {"a player off the grid", [](auto& s) { SetField(s, 337, 1000); }},
     };
