@@ -2,7 +2,7 @@
 // play pass on OFFENSIVE, and a duped frame of the idle menu.
 // "core_bench CORE --repeat NAME N" runs one case's measured frame N times with no timing, for
 // callgrind (collect inside BenchMeasuredFrames only); "core_bench CORE" times both.
-#include "Frontend.h"
+#include "support/libretro/Frontend.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,11 +3,11 @@
 #include "engine/GameEngine.h"
 #include "gfx/Screen.h"
 #include "platform/Buttons.h"
-#include "platform/libretro/Clock.h"
-#include "platform/libretro/Events.h"
+#include "platform/libretro/sdl/Clock.h"
+#include "platform/libretro/sdl/Events.h"
 #include "platform/libretro/Frontend.h"
 #include "platform/libretro/SaveState.h"
-#include "platform/libretro/Video.h"
+#include "platform/libretro/sdl/Video.h"
 #include "states/MenuState.h"
 
 #include <SDL_ttf.h>

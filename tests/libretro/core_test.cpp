@@ -3,8 +3,8 @@
 // Usage: core_test PATH/TO/tangleway_libretro.(so|dll) [FRAMES_FOLDER] [gtest options]
 // With FRAMES_FOLDER, the first frames of the menu and of each level are written there as
 // NAME-SECOND.ppm, for compare_frames to check against the desktop's frames of that second.
-#include "Frontend.h"
-#include "SaveStates.h"
+#include "support/libretro/Frontend.h"
+#include "support/libretro/SaveStates.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@ version=$(sed -n 's/^project(tangleway VERSION \([^ )]*\).*/\1/p' CMakeLists.txt
 name=tangleway-$version-linux-x86_64
 tarball=$PWD/dist/$name.tar.gz
 scripts/install-deps test devices
-. tests/e2e/lib.sh
+. tests/support/x11.sh
 [ -f "$tarball" ] || fail "$tarball is missing (bash scripts/linux builds it)"
 
 launcher_pid=

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD
 
-. tests/e2e/lib.sh
+. tests/support/x11.sh
 
 arch=$(dpkg --print-architecture)
 version=$(sed -n 's/^project(tangleway VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

@@ -8,8 +8,8 @@
 //        core_fuzz --write-seeds=FOLDER            write the seed corpus there, states this core
 //                                                  makes as it is played: the menu, FACILE
 //                                                  mid-play, FACILE completed, OFFENSIVE
-#include "Frontend.h"
-#include "SaveStates.h"
+#include "support/libretro/Frontend.h"
+#include "support/libretro/SaveStates.h"
 #include "states/MenuState.h"
 #include "states/PlayState.h"
 

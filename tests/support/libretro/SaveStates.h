@@ -2,7 +2,7 @@
 // few frames of play both run on a state the core took.
 #pragma once
 
-#include "Frontend.h"
+#include "support/libretro/Frontend.h"
 
 #include <array>
 #include <cstddef>
