@@ -40,6 +40,14 @@ constexpr std::int64_t FrameNanoseconds = (1000000000 + 59) / 60;
 retro_usec_t nextFrameMicroseconds = 0;
 
 bool canDupe = false;
+// Repeats still to send as the whole picture. A frontend may not draw every picture it is sent:
+// Kodi's game.libretro drops the pictures that come before its renderer is ready (for up to a
+// second after the start on a busy machine) and ignores repeats, so a picture sent once and then
+// only repeated would never show there. After a start, a reset and a loaded state the picture
+// goes out whole in place of the next 180 repeats (three seconds); then a repeat costs nothing
+// again.
+constexpr int WholePictureFrames = 180;
+int wholePictureFrames = 0;
 // Whether the frontend gives all the RetroPad's buttons in one input_state call.
 bool padBitmasks = false;
 bool loaded = false;
@@ -219,6 +227,7 @@ RETRO_API void retro_deinit(void)
     loaded = false;
     unloading = false;
     canDupe = false;
+    wholePictureFrames = 0;
     nextFrameMicroseconds = 0;
     logPrintf = nullptr;
 }
@@ -266,6 +275,7 @@ RETRO_API void retro_reset(void)
         unloading = false;
     }
     StartGame();
+    wholePictureFrames = WholePictureFrames;
 }
 
 RETRO_API bool retro_load_game(const retro_game_info*)
@@ -296,6 +306,7 @@ RETRO_API bool retro_load_game(const retro_game_info*)
         return false;
     }
     loaded = true;
+    wholePictureFrames = WholePictureFrames;
     return true;
 }
 
@@ -344,10 +355,14 @@ RETRO_API void retro_run(void)
 
     const bool news = video::TakeNewPicture();
     if (videoRefresh) {
-        if (news || !canDupe)
+        if (news || !canDupe) {
             videoRefresh(video::Picture(), video::Width, video::Height, video::Pitch);
-        else
+        } else if (wholePictureFrames > 0) {
+            --wholePictureFrames;
+            videoRefresh(video::Picture(), video::Width, video::Height, video::Pitch);
+        } else {
             videoRefresh(nullptr, video::Width, video::Height, video::Pitch);
+        }
     }
     if (audioBatch)
         audioBatch(silence, SamplesPerFrame);
@@ -365,7 +380,10 @@ RETRO_API bool retro_serialize(void* data, size_t size)
 
 RETRO_API bool retro_unserialize(const void* data, size_t size)
 {
-    return loaded && savestate::Load(engine, core, data, size);
+    if (!loaded || !savestate::Load(engine, core, data, size))
+        return false;
+    wholePictureFrames = WholePictureFrames;
+    return true;
 }
 
 RETRO_API void retro_cheat_reset(void) {}

@@ -25,6 +25,10 @@ public:
     bool allowDupes = true;
     // Whether it gives the core a log (GET_LOG_INTERFACE).
     bool offerLog = true;
+    // Pictures still to leave undrawn: the next this many the core sends are dropped, as Kodi's
+    // game.libretro drops those that come before its renderer is ready (a repeat never changes
+    // the picture here).
+    int dropPictures = 0;
     // Whether it gives all the RetroPad's buttons in one call (GET_INPUT_BITMASKS), as RetroArch
     // does; every frontend answers each button on its own too.
     bool offerBitmasks = true;
