@@ -20,11 +20,11 @@ constexpr char Magic[8] = {'T', 'N', 'G', 'L', 'W', 'A', 'Y', 'S'};
 constexpr std::uint32_t Version = 1;
 constexpr std::size_t HeaderSize = sizeof Magic + 4 + 4 + 4;
 
-// The most rooms down (or across) of any maze the game makes: the level table's and the menu's
-// demo maze.
+// The most rooms down (or across) of any maze the game makes: the level table's largest (the
+// menu's small demo maze fits well inside it).
 constexpr int MostRooms(bool across)
 {
-    int most = CMenuState::DemoMazeRooms;
+    int most = 0;
     for (const LevelSettings& level : CPlayState::Levels) {
         const int rooms = across ? level.colsInCells : level.rowsInCells;
         most = rooms > most ? rooms : most;
@@ -32,9 +32,10 @@ constexpr int MostRooms(bool across)
     return most;
 }
 
-// The largest grid (OFFENSIVE's 35 x 48 rooms, 71 x 97 squares).
-constexpr int MaxGridRows = static_cast<int>(CMaze::SquaresFor(MostRooms(false)));
-constexpr int MaxGridCols = static_cast<int>(CMaze::SquaresFor(MostRooms(true)));
+// A grid has a wall square on each side of every room: 2 * rooms + 1 squares along each side.
+// The largest is OFFENSIVE's 35 x 48 rooms, 71 x 97 squares.
+constexpr int MaxGridRows = 2 * MostRooms(false) + 1;
+constexpr int MaxGridCols = 2 * MostRooms(true) + 1;
 constexpr int MaxSquares = MaxGridRows * MaxGridCols;
 // A state keeps a square's index, (rows - 1) + (cols - 1) * cols at most, in 16 bits.
 static_assert((MaxGridRows - 1) + (MaxGridCols - 1) * MaxGridCols <= 0xFFFF,
