@@ -16,8 +16,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 host_build=$(readlink -m "${1:-build/check}")
-version=$(sed -n 's/^project(tangleway VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
-name=tangleway-$version-linux-x86_64
+. scripts/lib/common.sh
+name=tangleway-$(project_version)-linux-x86_64
 tarball=$PWD/dist/$name.tar.gz
 scripts/install-deps test devices
 . tests/e2e/lib.sh
