@@ -2,7 +2,7 @@
 // play pass on OFFENSIVE, and a duped frame of the idle menu.
 // "core_bench CORE --repeat NAME N" runs one case's measured frame N times with no timing, for
 // callgrind (collect inside BenchMeasuredFrames only); "core_bench CORE" times both.
-#include "Frontend.h"
+#include "support/libretro/Frontend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,13 +30,17 @@ std::unique_ptr<Frontend> StartOn(bool offensive)
             f->Run(20);
         }
         f->Tap(RETRO_DEVICE_ID_JOYPAD_B);
-        f->Run(20);
+        // Past the first 180 repeats after the start, which the core sends as the whole picture:
+        // an idle play pass then sends a dupe, as it does for the rest of the game.
+        f->Run(180);
         // From here each frame lasts 55 ms: each is one play pass.
         f->frameTime = 55000;
     } else {
-        // Frames of 1 ms: the menu's next pass is 125 frames away, and each frame before it a dupe.
+        // Frames of 1 ms: the menu's passes are 125 frames apart. The core sends the first 180
+        // repeats after a start as the whole picture; from frame 256 the next pass is 119 frames
+        // away, and each frame before it a dupe.
         f->frameTime = 1000;
-        f->Run(130);
+        f->Run(252);
     }
     f->Run(3);
     return f;

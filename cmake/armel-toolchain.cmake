@@ -17,5 +17,5 @@ set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L "${TANGLEWAY_SYSROOT}")
 
-# The handheld's own controls and screen, not the desktop's.
-set(TANGLEWAY_PLATFORM handheld CACHE STRING "Platform layer: desktop, handheld, portmaster or web")
+# The GP2X's own controls and screen, not the desktop's.
+set(TANGLEWAY_PLATFORM gp2x CACHE STRING "Platform layer: desktop, gp2x, portmaster, web or libretro")

@@ -1,4 +1,4 @@
-// What each platform (desktop, handheld, browser) provides to the game; CMake picks one
+// What each platform (desktop, GP2X, PortMaster, browser, libretro core) provides to the game; CMake picks one
 // platform/<name>/ folder, and the game's code calls only these.
 #pragma once
 

@@ -3,7 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/desktop/Display.h"
 #include "platform/desktop/Gamepad.h"
-#include "platform/desktop/Keyboard.h"
+#include "platform/shared/Keyboard.h"
 #include "platform/desktop/Window.h"
 #include "support/Fixtures.h"
 

@@ -1,5 +1,6 @@
-// The built game as its own process: a start-up it cannot make (no video device, no display), and
-// clean ends on a quit signal.
+// The built game as its own process: a start-up it cannot make (no video device, no display, a
+// failed TTF_Init or SDL_SetVideoMode), clean ends on a quit signal, and the hand-over to the
+// handheld's menu program.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -40,10 +41,10 @@ std::string ReadFile(const std::string& path)
 // that runs the rest of its command line). With quitAfter set, the game is sent SIGTERM after
 // that long, which SDL delivers to it as a quit event.
 GameRun RunGame(const std::string& folder, const std::string& environment, const char* quitAfter = nullptr,
-                const std::string& wrapper = "")
+                const std::string& wrapper = "", const std::string& executable = TANGLEWAY_EXE)
 {
     const std::string errPath = folder + "/stderr.txt";
-    std::string game = wrapper + " env " + environment + " " + TANGLEWAY_EMULATOR + " " + TANGLEWAY_EXE;
+    std::string game = wrapper + " env " + environment + " " + TANGLEWAY_EMULATOR + " " + executable;
     std::string command = "cd '" + folder + "' && ";
     if (quitAfter != nullptr)
         command += "{ " + game + " 2>'" + errPath + "' & pid=$!; sleep " + quitAfter +
@@ -135,6 +136,28 @@ TEST_F(ProgramTest, WithoutAVideoDeviceItSaysWhatFailedAndExitsNonZero)
     }
 }
 
+TEST_F(ProgramTest, AStartUpCallThatFailsIsNamedWithTheLibrarysErrorAndTheGameExitsWithStatusOne)
+{
+    // Copies of the game in which one call fails as the library's own would (tests/support).
+    AddFont();
+    struct Case {
+        const char* executable;
+        const char* message;
+    };
+    const Case cases[] = {
+        {TANGLEWAY_EXE_FAILING_TtfInit, "TANGLEWAY: TTF_Init failed: Couldn't init FreeType engine\n"},
+        {TANGLEWAY_EXE_FAILING_SetVideoMode, "TANGLEWAY: SDL_SetVideoMode failed: No video mode large enough for 320x240\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.executable);
+        // Bounded: a game that starts all the same ends with timeout's status, 124.
+        const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=dummy", nullptr, "timeout 20", c.executable);
+        EXPECT_EQ(run.status, 1) << "-1: ended by a signal\n" << run.err;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "") << "the game went on";
+    }
+}
+
 TEST_F(NoDisplayTest, SdlFallingBackToADriverThatShowsNothingEndsTheGameSayingItNeedsADisplay)
 {
     // SDL2 falls back to its offscreen driver; the classic library to caca, a terminal's letters.
@@ -204,4 +227,48 @@ TEST_F(ProgramTest, WithAnUnreadableFontFileTheGameSaysSoAndRunsOn)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind("CGameEngine Init\nUnable to load font: ./fonts/visitor2.ttf ", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("CGameEngine Cleanup\n"), std::string::npos) << run.out;
+}
+
+TEST_F(ProgramTest, AtItsEndTheGameFlushesItsTraceAndTheSameProcessBecomesTheHandheldsMenu)
+{
+    // The desktop build hands over as the GP2X's does (platform/posix/Handover.cpp). Here the
+    // menu program is a stand-in, seen at /usr/gp2x/gp2xmenu only inside a private mount
+    // namespace, where a folder holding it is laid over /usr.
+    if (std::string(TANGLEWAY_EMULATOR) != "")
+        GTEST_SKIP() << "the hand-over is tested on builds that run on this machine";
+    const bool ci = std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the hand-over test needs root, to lay the menu program over /usr in a mount namespace";
+    if (std::system("command -v unshare >/dev/null") != 0) {
+        if (ci)
+            FAIL() << "unshare (util-linux) is missing: the hand-over test must run under CI";
+        GTEST_SKIP() << "unshare (util-linux) is missing: the hand-over test cannot run";
+    }
+    AddFont();
+    const std::string layer = folder + "/layer";
+    ASSERT_EQ(std::system(("mkdir -p '" + layer + "/gp2x' && cp '" + TANGLEWAY_MENU_STAND_IN + "' '" + layer +
+                           "/gp2x/gp2xmenu'").c_str()),
+              0);
+
+    // The game runs in the namespace (unshare and sh exec it, so it keeps their process id), is
+    // ended by a quit event once its menu runs, and its end hands the process over.
+    const std::string game = "unshare -m --propagation private sh -c "
+                             "'mount -t overlay overlay -o \"lowerdir=$0:/usr\" /usr && exec \"$@\"' '" +
+                             layer + "' env SDL_VIDEODRIVER=dummy TANGLEWAY_MENU_REPORT='" + folder +
+                             "/report.txt' " + TANGLEWAY_EXE;
+    const std::string command = "cd '" + folder + "' && { " + game + " >out.txt 2>stderr.txt & pid=$!; echo $pid >pid.txt; " +
+                                "for i in $(seq 150); do grep -qx 'CGameEngine Init' out.txt && break; sleep 0.1; done; " +
+                                "kill -TERM $pid; wait $pid; }";
+    const int status = std::system(command.c_str());
+    const std::string err = ReadFile(folder + "/stderr.txt");
+    if (!ci && err.find("mount") != std::string::npos && ReadFile(folder + "/out.txt").empty())
+        GTEST_SKIP() << "cannot lay a folder over /usr in a mount namespace (overlayfs): " << err;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
+
+    // The whole trace, then the menu's own output.
+    EXPECT_EQ(ReadFile(folder + "/out.txt"), "CGameEngine Init\nCMenuState Cleanup\nCGameEngine Cleanup\ngp2xmenu started\n");
+    // The menu ran as the game's process, in /usr/gp2x, with its own path as its only argument.
+    const std::string pid = ReadFile(folder + "/pid.txt");
+    EXPECT_EQ(ReadFile(folder + "/report.txt"), "pid " + pid + "cwd /usr/gp2x\nargv /usr/gp2x/gp2xmenu\n");
+    EXPECT_EQ(err, "");
 }

@@ -2,11 +2,6 @@
 # command in games/, the executable in lib/games/tangleway/, data in share/games/tangleway/, and
 # the menu entry, icons, manual page, copyright and changelog. scripts/package stages them with
 # cmake --install and packs them with packaging/deb/build-deb.
-if(CMAKE_CROSSCOMPILING)
-  message(FATAL_ERROR "TANGLEWAY_DEB packages a host build: the icon is drawn by a tool the build runs")
-endif()
-pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
-
 set(deb_src "${CMAKE_CURRENT_LIST_DIR}")
 set(deb_out "${CMAKE_BINARY_DIR}/packaging")
 set(deb_data_dir "${CMAKE_INSTALL_PREFIX}/share/games/tangleway")
@@ -26,7 +21,15 @@ string(TIMESTAMP deb_man_date "%Y-%m-%d" UTC)
 configure_file("${deb_src}/changelog.in" "${deb_out}/debian/changelog" @ONLY)
 configure_file("${deb_src}/control.in" "${deb_out}/debian/control" COPYONLY)
 configure_file("${deb_src}/tangleway.in" "${deb_out}/tangleway" @ONLY)
-configure_file("${deb_src}/tangleway.6.in" "${deb_out}/tangleway.6" @ONLY)
+configure_file("${deb_src}/tangleway.6.in" "${deb_out}/tangleway.6.keys" @ONLY)
+# The manual page's keys come from the game's key map, filled in where the page's comment lines
+# `.\" keys:ID` stand.
+add_custom_command(
+  OUTPUT "${deb_out}/tangleway.6"
+  COMMAND tangleway_keys man "${deb_out}/tangleway.6.keys" "${deb_out}/tangleway.6"
+  DEPENDS tangleway_keys "${deb_out}/tangleway.6.keys"
+  COMMENT "Writing the key map into the manual page"
+  VERBATIM)
 
 # The changelog and the manual page, compressed as Debian wants them (no name or time inside).
 set(deb_gz)
@@ -42,9 +45,8 @@ foreach(pair "debian/changelog:changelog.gz" "tangleway.6:tangleway.6.gz")
   list(APPEND deb_gz "${deb_out}/${packed}")
 endforeach()
 
-# The icon: the game's own drawing of the menu's demo maze, for a fixed second, at each size.
-add_executable(tangleway_icon tools/icon/main.cpp tools/icon/PngFile.cpp tools/icon/FixedSecond.cpp)
-target_link_libraries(tangleway_icon PRIVATE tangleway_game PkgConfig::PNG)
+# The icon: the game's own drawing of the menu's demo maze, for a fixed second, at each size
+# (tools/icon).
 set(deb_icons)
 foreach(size 32 48 64 128 256)
   set(icon "${deb_out}/icons/${size}x${size}/tangleway.png")

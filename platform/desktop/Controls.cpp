@@ -2,7 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/desktop/Gamepad.h"
-#include "platform/desktop/Keyboard.h"
+#include "platform/shared/Keyboard.h"
 #include "platform/desktop/Window.h"
 
 // The desktop: keys and pads stand in for the handheld's buttons, and only those reach the

@@ -3,7 +3,7 @@ set(platform_sources
   platform/desktop/Controls.cpp
   platform/desktop/Display.cpp
   platform/desktop/Gamepad.cpp
-  platform/desktop/Keyboard.cpp
+  platform/shared/Keyboard.cpp
   platform/desktop/Present.cpp
   platform/desktop/Sdl2.cpp
   platform/desktop/Start.cpp

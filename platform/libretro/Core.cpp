@@ -3,11 +3,11 @@
 #include "engine/GameEngine.h"
 #include "gfx/Screen.h"
 #include "platform/Buttons.h"
-#include "platform/libretro/Clock.h"
-#include "platform/libretro/Events.h"
+#include "platform/libretro/sdl/Clock.h"
+#include "platform/libretro/sdl/Events.h"
 #include "platform/libretro/Frontend.h"
 #include "platform/libretro/SaveState.h"
-#include "platform/libretro/Video.h"
+#include "platform/libretro/sdl/Video.h"
 #include "states/MenuState.h"
 
 #include <SDL_ttf.h>
@@ -40,6 +40,14 @@ constexpr std::int64_t FrameNanoseconds = (1000000000 + 59) / 60;
 retro_usec_t nextFrameMicroseconds = 0;
 
 bool canDupe = false;
+// Repeats still to send as the whole picture. A frontend may not draw every picture it is sent:
+// Kodi's game.libretro drops the pictures that come before its renderer is ready (for up to a
+// second after the start on a busy machine) and ignores repeats, so a picture sent once and then
+// only repeated would never show there. After a start, a reset and a loaded state the picture
+// goes out whole in place of the next 180 repeats (three seconds); then a repeat costs nothing
+// again.
+constexpr int WholePictureFrames = 180;
+int wholePictureFrames = 0;
 bool loaded = false;
 bool unloading = false;
 
@@ -183,6 +191,7 @@ RETRO_API void retro_deinit(void)
     loaded = false;
     unloading = false;
     canDupe = false;
+    wholePictureFrames = 0;
     nextFrameMicroseconds = 0;
     logPrintf = nullptr;
 }
@@ -230,6 +239,7 @@ RETRO_API void retro_reset(void)
         unloading = false;
     }
     StartGame();
+    wholePictureFrames = WholePictureFrames;
 }
 
 RETRO_API bool retro_load_game(const retro_game_info*)
@@ -256,6 +266,7 @@ RETRO_API bool retro_load_game(const retro_game_info*)
         return false;
     }
     loaded = true;
+    wholePictureFrames = WholePictureFrames;
     return true;
 }
 
@@ -304,10 +315,14 @@ RETRO_API void retro_run(void)
 
     const bool news = video::TakeNewPicture();
     if (videoRefresh) {
-        if (news || !canDupe)
+        if (news || !canDupe) {
             videoRefresh(video::Picture(), video::Width, video::Height, video::Pitch);
-        else
+        } else if (wholePictureFrames > 0) {
+            --wholePictureFrames;
+            videoRefresh(video::Picture(), video::Width, video::Height, video::Pitch);
+        } else {
             videoRefresh(nullptr, video::Width, video::Height, video::Pitch);
+        }
     }
     if (audioBatch)
         audioBatch(silence, SamplesPerFrame);
@@ -325,7 +340,10 @@ RETRO_API bool retro_serialize(void* data, size_t size)
 
 RETRO_API bool retro_unserialize(const void* data, size_t size)
 {
-    return loaded && savestate::Load(engine, core, data, size);
+    if (!loaded || !savestate::Load(engine, core, data, size))
+        return false;
+    wholePictureFrames = WholePictureFrames;
+    return true;
 }
 
 RETRO_API void retro_cheat_reset(void) {}

@@ -3,9 +3,9 @@
 #include "platform/libretro/SaveState.h"
 
 #include "engine/GameEngine.h"
-#include "platform/libretro/Clock.h"
-#include "platform/libretro/Events.h"
-#include "platform/libretro/Video.h"
+#include "platform/libretro/sdl/Clock.h"
+#include "platform/libretro/sdl/Events.h"
+#include "platform/libretro/sdl/Video.h"
 #include "states/MenuState.h"
 #include "states/PlayState.h"
 

@@ -1,6 +1,7 @@
 # The libretro core: the game as tangleway_libretro.so (or .dll), for RetroArch and the other
-# frontends that load cores. SDL 1.2, SDL_ttf and SDL_image are the core's own (include/ and the
-# sources here), drawing into memory with no SDL beneath; the font is built in, texts are
+# frontends that load cores. Two layers: the core itself here (the retro_* calls, save states,
+# the game's platform calls), and under sdl/ the SDL 1.2, SDL_ttf and SDL_image it gives the
+# game, drawing into memory with no SDL beneath; the font is built in, texts are
 # rasterised by stb_truetype and images decoded by stb_image (Debian's libstb-dev); the game's
 # rand is glibc's sequence on every system, and its time() counts from the second the game loaded
 # on the core's own clock.
@@ -24,30 +25,32 @@ set(libretro_font_source "${CMAKE_BINARY_DIR}/GameFont.cpp")
 add_custom_command(
   OUTPUT "${libretro_font_source}"
   COMMAND ${CMAKE_COMMAND} -DFONT=${TANGLEWAY_FONT} -DOUT=${libretro_font_source}
-          -P "${CMAKE_CURRENT_LIST_DIR}/embed-font.cmake"
-  DEPENDS "${TANGLEWAY_FONT}" "${CMAKE_CURRENT_LIST_DIR}/embed-font.cmake"
+          -P "${CMAKE_CURRENT_LIST_DIR}/sdl/embed-font.cmake"
+  DEPENDS "${TANGLEWAY_FONT}" "${CMAKE_CURRENT_LIST_DIR}/sdl/embed-font.cmake"
   COMMENT "Building the game font into the core"
   VERBATIM)
 
 set(platform_sources
-  platform/libretro/Clock.cpp
-  platform/libretro/Events.cpp
-  platform/libretro/Image.cpp
+  # The core's side of the game: its platform calls and its save states.
   platform/libretro/Platform.cpp
   platform/libretro/SaveState.cpp
-  platform/libretro/Surface.cpp
-  platform/libretro/Text.cpp
-  platform/web/GlibcRandom.cpp
+  # The SDL 1.2 the game runs on inside the core.
+  platform/libretro/sdl/Clock.cpp
+  platform/libretro/sdl/Events.cpp
+  platform/libretro/sdl/Image.cpp
+  platform/libretro/sdl/Surface.cpp
+  platform/libretro/sdl/Text.cpp
   "${libretro_font_source}"
+  platform/shared/GlibcRandom.cpp
 )
 # glibc's generator under the names the link gives the game's srand and rand (below).
-set_source_files_properties(platform/web/GlibcRandom.cpp PROPERTIES
+set_source_files_properties(platform/shared/GlibcRandom.cpp PROPERTIES
   COMPILE_DEFINITIONS "GLIBC_SRAND=__wrap_srand;GLIBC_RAND=__wrap_rand")
 
 # The game's SDL: these headers, and the sources above in the game library.
 add_library(PkgConfig::SDL INTERFACE IMPORTED)
 set_target_properties(PkgConfig::SDL PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_CURRENT_LIST_DIR}/include;${libretro_include}"
+  INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_CURRENT_LIST_DIR}/sdl/include;${libretro_include}"
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${libretro_include}"
   INTERFACE_COMPILE_DEFINITIONS "TANGLEWAY_VERSION=\"${PROJECT_VERSION}\"")
 

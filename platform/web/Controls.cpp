@@ -1,6 +1,6 @@
 #include "platform/Buttons.h"
 #include "platform/Platform.h"
-#include "platform/desktop/Keyboard.h"
+#include "platform/shared/Keyboard.h"
 #include "platform/web/PageBridge.h"
 
 // In a browser the keys are the desktop's; gamepads and the touch controls are read by the page,

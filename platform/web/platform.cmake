@@ -6,10 +6,10 @@ if(NOT EMSCRIPTEN)
 endif()
 
 set(platform_sources
-  platform/desktop/Keyboard.cpp
+  platform/shared/Keyboard.cpp
   platform/web/Controls.cpp
   platform/web/Page.cpp
-  platform/web/GlibcRandom.cpp
+  platform/shared/GlibcRandom.cpp
 )
 
 # Emscripten's SDL 1.2, SDL_ttf and SDL_image are JavaScript built into it: there is nothing for

@@ -46,8 +46,8 @@ bundle_roots() {
 # Builds the game for ARCH with the platform PLATFORM in FOLDER (build/FOLDER/tangleway): clang
 # and lld against the sysroot, stripped, without tests (they run on the host and armel builds).
 bundle_build() {
-  cmake --no-warn-unused-cli -S . -B "build/$3" -DCMAKE_TOOLCHAIN_FILE=cmake/portmaster-toolchain.cmake \
-    -DTANGLEWAY_PORTMASTER_ARCH="$1" -DTANGLEWAY_PLATFORM="$2" -DCMAKE_BUILD_TYPE=Release \
+  cmake --no-warn-unused-cli -S . -B "build/$3" -DCMAKE_TOOLCHAIN_FILE=cmake/linux-toolchain.cmake \
+    -DTANGLEWAY_LINUX_ARCH="$1" -DTANGLEWAY_PLATFORM="$2" -DCMAKE_BUILD_TYPE=Release \
     -DTANGLEWAY_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s >/dev/null
   cmake --build "build/$3" -j"$(nproc)"
 }

@@ -9,7 +9,7 @@
 set -euo pipefail
 game=$(readlink -f "$1")
 shots=${2:-}
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/x11.sh"
 
 # A panel of HEIGHT rows along the bottom of the screen, which the window manager keeps clear.
 panel_pid=

@@ -8,7 +8,7 @@ set -euo pipefail
 game=$(readlink -f "$1")
 route=$(readlink -f "$2")
 shots=${3:-}
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/x11.sh"
 
 # FACILE: 11 x 11 squares of 6 pixels from (121, 81).
 board=(121 81 6 11 11)

@@ -6,7 +6,7 @@
 set -euo pipefail
 game=$(readlink -f "$1")
 shots=${2:-}
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/x11.sh"
 
 start_xvfb
 start_game

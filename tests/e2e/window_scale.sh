@@ -10,7 +10,7 @@
 set -euo pipefail
 game=$(readlink -f "$1")
 shots=${2:-}
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/x11.sh"
 
 scale=3
 [ "${TANGLEWAY_SDL:-compat}" = classic ] && scale=1

@@ -5,7 +5,7 @@
 set -euo pipefail
 folder=$(readlink -f "$1")
 host=$(readlink -f "$2")
-frames_tool=$host/tests/web/desktop_frames
+frames_tool=$host/tests/desktop_frames
 compare_tool=$host/tests/compare_frames
 for tool in "$frames_tool" "$compare_tool"; do
   [ -x "$tool" ] || { echo "compare.sh: $tool not built (build the host build first)" >&2; exit 2; }

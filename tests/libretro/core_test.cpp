@@ -3,7 +3,7 @@
 // Usage: core_test PATH/TO/tangleway_libretro.(so|dll) [FRAMES_FOLDER] [gtest options]
 // With FRAMES_FOLDER, the first frames of the menu and of each level are written there as
 // NAME-SECOND.ppm, for compare_frames to check against the desktop's frames of that second.
-#include "Frontend.h"
+#include "support/libretro/Frontend.h"
 
 #include <gtest/gtest.h>
 
@@ -244,20 +244,75 @@ TEST_F(Core, TellsTheFrontendWhatItIs)
     EXPECT_EQ(Highlighted(f), 0) << "the first frame is not the menu on FACILE";
 }
 
-// The idle menu shows nothing new between its passes: those frames are dupes where the frontend
-// allows them; and every frame brings its share of silence.
+// The idle menu shows nothing new between its passes: after the first three seconds, when the
+// picture goes out whole every frame, those frames are dupes where the frontend allows them; and
+// every frame brings its share of silence.
 TEST_F(Core, RepeatsUnchangedFramesAndSendsSilence)
 {
     for (bool dupes : {true, false}) {
         SCOPED_TRACE(dupes ? "dupes allowed" : "no dupes");
         f.allowDupes = dupes;
         ASSERT_TRUE(f.Start()) << f.error;
-        f.Run(120);
-        EXPECT_EQ(f.refreshes, 120);
-        EXPECT_EQ(f.dupes, dupes ? 119 : 0);
+        f.Run(240);
+        EXPECT_EQ(f.refreshes, 240);
+        EXPECT_EQ(f.dupes, dupes ? 59 : 0);
         EXPECT_EQ(f.newPictures, 1);
-        EXPECT_EQ(f.audioFrames, 120L * 735);
+        EXPECT_EQ(f.audioFrames, 240L * 735);
         f.Stop();
+    }
+}
+
+// A frontend that drops the first pictures of a game and draws nothing for a repeat (Kodi's
+// game.libretro, until its renderer is ready) shows the menu within a second of the start, of a
+// reset and of a loaded state, and keeps it; here it also misses the first pictures after the
+// reset and the load. Once the picture has gone out whole for three seconds, the idle menu's
+// frames are repeats again.
+TEST_F(Core, ShowsItsPictureWhereTheFrontendDropsTheFirst)
+{
+    // Kodi on a busy machine: its renderer took 54 frames to be ready after a start.
+    constexpr int Dropped = 54;
+    // Whether the menu, the highlight on entry, shows within 60 frames and stays for four seconds
+    // more, its last second all repeats.
+    const auto showsAndKeeps = [&](int entry) {
+        const bool shown = RunUntil(f, [&] { return Highlighted(f) == entry; }, 60);
+        EXPECT_TRUE(shown) << "the frontend did not show the menu on entry " << entry << " within 60 frames";
+        if (!shown)
+            return;
+        const std::vector<std::uint32_t> picture = f.picture;
+        f.Run(180);
+        const int dupes = f.dupes;
+        f.Run(60);
+        EXPECT_TRUE(f.picture == picture) << "the frontend lost the menu's picture";
+        EXPECT_EQ(f.dupes - dupes, 60) << "the idle menu's frames are not repeats";
+    };
+
+    f.dropPictures = Dropped;
+    ASSERT_TRUE(f.Start()) << f.error;
+    {
+        SCOPED_TRACE("start");
+        showsAndKeeps(0);
+    }
+
+    f.Tap(Down);
+    f.Run(30);
+    ASSERT_EQ(Highlighted(f), 1);
+    const std::vector<std::uint8_t> state = f.Save();
+    ASSERT_FALSE(state.empty());
+    // Away from the menu, to FACILE's maze, before each of the reset and the load.
+    Choose(f, 0);
+    f.dropPictures = Dropped;
+    f.reset();
+    {
+        SCOPED_TRACE("reset");
+        showsAndKeeps(0);
+    }
+
+    Choose(f, 0);
+    f.dropPictures = Dropped;
+    ASSERT_TRUE(f.Load(state));
+    {
+        SCOPED_TRACE("loaded state");
+        showsAndKeeps(1);
     }
 }
 

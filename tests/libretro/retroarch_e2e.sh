@@ -12,8 +12,8 @@ set -euo pipefail
 core=$(readlink -f "$1")
 info=$(readlink -f "$2")
 keep=${3:-}
-# shellcheck source=tests/e2e/lib.sh
-. "$(dirname "$0")/../e2e/lib.sh"
+# shellcheck source=tests/support/x11.sh
+. "$(dirname "$0")/../support/x11.sh"
 
 command -v retroarch >/dev/null || fail "retroarch is missing (scripts/install-deps libretro installs it)"
 [ -f "$core" ] || fail "no core at $1"

@@ -20,7 +20,7 @@ host_build=$(readlink -m "${1:-build/check}")
 name=tangleway-$(project_version)-linux-x86_64
 tarball=$PWD/dist/$name.tar.gz
 scripts/install-deps test devices
-. tests/e2e/lib.sh
+. tests/support/x11.sh
 [ -f "$tarball" ] || fail "$tarball is missing (bash scripts/linux builds it)"
 
 launcher_pid=

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 repo=$PWD
 
 . scripts/lib/common.sh
-. tests/e2e/lib.sh
+. tests/support/x11.sh
 
 arch=$(dpkg --print-architecture)
 version=$(project_version)

@@ -32,7 +32,7 @@ top=$PWD
 host_build=$(readlink -m "${1:-build/check}")
 port_zip=$top/dist/portmaster/tangleway.zip
 scripts/install-deps test devices
-. tests/e2e/lib.sh
+. tests/support/x11.sh
 . tests/portmaster/qemu_binfmt.sh
 
 launcher_pid=

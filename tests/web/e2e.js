@@ -79,8 +79,10 @@ function expectLegendBeside(what, legend) {
     `${what}: the legend ${JSON.stringify(box)} is off the screen`);
 }
 
-// The keys a player needs, as the legend must name them on a device without touch controls.
-const LegendKeys = [/←↑→↓ move/, /Z, B or Space is B/, /Enter is START/, /Esc or Backspace is SELECT/, /Fullscreen below/];
+// The keys a player needs, as the legend must name them on a device without touch controls: every
+// key of the game's key map (tools/keys writes them in; keymap_docs_test checks the template).
+const LegendKeys = [/←↑→↓ move/, /Z, B or Space is B/, /Return or keypad Enter is START/,
+  /Escape, Backspace or Right Shift is SELECT/, /Fullscreen below/];
 const LegendPad = /Gamepad: D-pad or stick move.*A or B is B, Start is START, Back is SELECT/;
 const LegendPlainPad = /Gamepad without a standard mapping, read plainly: stick or hat move.*button 1 or 2 is B, 10 is START, 9 is SELECT/;
 

@@ -1,5 +1,5 @@
 // SDL's event queue, holding what the game reads: joystick 0's buttons and quit.
-#include "platform/libretro/Events.h"
+#include "platform/libretro/sdl/Events.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-# The handheld platform: its sources, added to the game library; it runs on the device's SDL.
+# The GP2X platform: its sources, added to the game library; it runs on the console's SDL.
 set(platform_sources
-  platform/handheld/Controls.cpp
+  platform/gp2x/Controls.cpp
   platform/posix/Handover.cpp
   platform/posix/Trace.cpp
 )

@@ -226,6 +226,10 @@ void Frontend::VideoRefresh(const void* data, unsigned width, unsigned height, s
         f.error = "a picture of " + std::to_string(width) + "x" + std::to_string(height);
         return;
     }
+    if (f.dropPictures > 0) {
+        --f.dropPictures;
+        return;
+    }
     bool changed = false;
     for (unsigned y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(data) + y * pitch);

@@ -1,6 +1,6 @@
 // Surfaces in memory, SDL 1.2's way: 32-bit pixels only, fills and blits clipped to the target,
 // per-pixel alpha and colour keys as the game's texts and images use them.
-#include "platform/libretro/Video.h"
+#include "platform/libretro/sdl/Video.h"
 
 #include <SDL.h>
 

@@ -2,7 +2,7 @@
 // desktop's pixel grid. A text surface is ascent - descent + 1 pixels high with the baseline on
 // row `ascent` (ascent and descent being the font's, scaled to the size and rounded up), and each
 // glyph advances by its advance rounded to whole pixels, as SDL_ttf lays texts out over FreeType.
-#include "platform/libretro/GameFont.h"
+#include "platform/libretro/sdl/GameFont.h"
 
 #include <SDL_ttf.h>
 

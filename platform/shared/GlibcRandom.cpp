@@ -1,4 +1,4 @@
-#include "platform/web/GlibcRandom.h"
+#include "platform/shared/GlibcRandom.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-// The browser build's srand/rand (platform/web/GlibcRandom.cpp, compiled here under other names)
+// The browser build's srand/rand (platform/shared/GlibcRandom.cpp, compiled here under other names)
 // against the host's glibc: the same numbers for the same seed, so the same mazes for the same second.
-#include "platform/web/GlibcRandom.h"
+#include "platform/shared/GlibcRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -23,6 +23,10 @@ public:
     bool allowDupes = true;
     // Whether it gives the core a log (GET_LOG_INTERFACE).
     bool offerLog = true;
+    // Pictures still to leave undrawn: the next this many the core sends are dropped, as Kodi's
+    // game.libretro drops those that come before its renderer is ready (a repeat never changes
+    // the picture here).
+    int dropPictures = 0;
 
     // retro_init and retro_load_game with no content; false when the core refuses.
     bool Start();

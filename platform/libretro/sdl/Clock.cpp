@@ -1,5 +1,5 @@
 // SDL's ticks and delay on the core's clock, and the second the mazes are seeded from.
-#include "platform/libretro/Clock.h"
+#include "platform/libretro/sdl/Clock.h"
 
 #include <SDL.h>
 

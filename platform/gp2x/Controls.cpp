@@ -1,7 +1,7 @@
 #include "platform/Platform.h"
 #include "platform/posix/Trace.h"
 
-// The handheld's joystick 0 already reports the game's button numbers, and its screen is the
+// The GP2X's joystick 0 already reports the game's button numbers, and its screen is the
 // game's screen: everything passes through untouched.
 
 void PreparePlatform()

@@ -197,7 +197,7 @@ demo_maze_second() {
   for second in $(seq "$first" "$last"); do
     model=$work/model-$second
     mkdir -p "$model"
-    [ -f "$model/menu.ppm" ] || (cd "$host_build" && ./tests/web/desktop_frames "$second" "$model" >/dev/null) ||
+    [ -f "$model/menu.ppm" ] || (cd "$host_build" && ./tests/desktop_frames "$second" "$model" >/dev/null) ||
       fail "desktop_frames could not draw the menu for second $second"
     [ -f "$model/menu-top.png" ] || convert "$model/menu.ppm" -crop 320x78+0+0 +repage "$model/menu-top.png"
     if [ "$(differing_pixels "$work/demo-maze.png" "$model/menu-top.png")" = 0 ]; then

@@ -1,4 +1,4 @@
-// On the handheld every event reaches the screens as SDL reported it: joystick 0 already has
+// On the GP2X every event reaches the screens as SDL reported it: joystick 0 already has
 // the game's button numbers, and a key is only a key.
 #include "platform/Buttons.h"
 #include "platform/Platform.h"

@@ -5,6 +5,25 @@
 
 #include <SDL.h>
 
+#include <cstddef>
+
+// One key that stands for one of the handheld's buttons, with the name players read for it in
+// the documents and the page's legend (tools/keys writes those from this table).
+struct KeyBinding {
+    SDLKey key;
+    int button;
+    const char* name;
+};
+
+// Every key the game maps, in the order the documents list them.
+struct KeyMapTable {
+    const KeyBinding* first;
+    std::size_t count;
+    const KeyBinding* begin() const { return first; }
+    const KeyBinding* end() const { return first + count; }
+};
+KeyMapTable KeyMap();
+
 // The button a desktop key stands for, or -1 when the key means nothing to the game.
 int ButtonForKey(SDLKey key);
 
