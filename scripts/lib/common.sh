@@ -2,6 +2,7 @@
 # What the project's scripts share. Sourced by scripts that run with "set -euo pipefail"; the
 # functions find the project's files from its top folder, wherever they are called from.
 #   project_version               prints the version: project(tangleway VERSION ...) in CMakeLists.txt
+#   project_homepage              prints project()'s HOMEPAGE_URL, nothing when it names none
 #   source_date_epoch             exports SOURCE_DATE_EPOCH, the last commit's time, unless it is set
 #   normalise PATH...             fixed modes and SOURCE_DATE_EPOCH as the time of PATH and all below it
 #   reproducible_tar ARCHIVE FOLDER ENTRY...
@@ -14,12 +15,19 @@
 
 tangleway_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
+# The value of KEYWORD (VERSION, HOMEPAGE_URL) in CMakeLists.txt's project(tangleway ...).
+project_setting() {
+  sed -n "s/^project(tangleway .*$1 \"\{0,1\}\([^ \")]*\).*/\1/p" "$tangleway_top/CMakeLists.txt"
+}
+
 project_version() {
   local version
-  version=$(sed -n 's/^project(tangleway VERSION \([^ )]*\).*/\1/p' "$tangleway_top/CMakeLists.txt")
+  version=$(project_setting VERSION)
   [ -n "$version" ] || { echo "${0##*/}: no version in CMakeLists.txt's project()" >&2; return 1; }
   echo "$version"
 }
+
+project_homepage() { project_setting HOMEPAGE_URL; }
 
 # The same commit gives the same dates (Debian's changelog and manual page, gameinfo.xml, archive
 # entries); outside a git checkout, now.
