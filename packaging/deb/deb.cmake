@@ -2,24 +2,13 @@
 # command in games/, the executable in lib/games/tangleway/, data in share/games/tangleway/, and
 # the menu entry, icons, manual page, copyright and changelog. scripts/package stages them with
 # cmake --install and packs them with packaging/deb/build-deb.
-set(deb_src "${CMAKE_CURRENT_LIST_DIR}")
-set(deb_out "${CMAKE_BINARY_DIR}/packaging")
+include("${CMAKE_CURRENT_LIST_DIR}/debian.cmake")
+deb_packages(tangleway)
 set(deb_data_dir "${CMAKE_INSTALL_PREFIX}/share/games/tangleway")
 set(deb_game "${CMAKE_INSTALL_PREFIX}/lib/games/tangleway/tangleway")
 # Where libsdl1.2-compat puts its libSDL-1.2.so.0, beside the classic SDL 1.2.
 set(deb_sdl12_compat_dir "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/sdl12-compat")
-if(NOT CMAKE_LIBRARY_ARCHITECTURE)
-  message(FATAL_ERROR "TANGLEWAY_DEB needs Debian's multiarch folder name (CMAKE_LIBRARY_ARCHITECTURE is empty)")
-endif()
 
-# Dates for the changelog and the manual page: SOURCE_DATE_EPOCH when set (scripts/package sets
-# the last commit's), so the same sources give the same package.
-string(TIMESTAMP deb_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-string(TIMESTAMP deb_man_date "%Y-%m-%d" UTC)
-
-# The version comes from project(); dpkg-gencontrol reads it back from this changelog.
-configure_file("${deb_src}/changelog.in" "${deb_out}/debian/changelog" @ONLY)
-configure_file("${deb_src}/control.in" "${deb_out}/debian/control" COPYONLY)
 configure_file("${deb_src}/tangleway.in" "${deb_out}/tangleway" @ONLY)
 configure_file("${deb_src}/tangleway.6.in" "${deb_out}/tangleway.6.keys" @ONLY)
 # The manual page's keys come from the game's key map, filled in where the page's comment lines
@@ -31,19 +20,9 @@ add_custom_command(
   COMMENT "Writing the key map into the manual page"
   VERBATIM)
 
-# The changelog and the manual page, compressed as Debian wants them (no name or time inside).
-set(deb_gz)
-foreach(pair "debian/changelog:changelog.gz" "tangleway.6:tangleway.6.gz")
-  string(REPLACE ":" ";" pair "${pair}")
-  list(GET pair 0 plain)
-  list(GET pair 1 packed)
-  add_custom_command(
-    OUTPUT "${deb_out}/${packed}"
-    COMMAND sh -c "gzip -9nc \"$1\" >\"$2\"" gzip "${deb_out}/${plain}" "${deb_out}/${packed}"
-    DEPENDS "${deb_out}/${plain}"
-    VERBATIM)
-  list(APPEND deb_gz "${deb_out}/${packed}")
-endforeach()
+# The changelog and the manual page, compressed.
+deb_gzip("${deb_out}/debian/changelog" changelog.gz)
+deb_gzip("${deb_out}/tangleway.6" tangleway.6.gz)
 
 # The icon: the game's own drawing of the menu's demo maze, for a fixed second, at each size
 # (tools/icon).
@@ -58,7 +37,7 @@ foreach(size 32 48 64 128 256)
     COMMENT "Drawing the ${size}x${size} icon"
     VERBATIM)
   list(APPEND deb_icons "${icon}")
-  install(FILES "${icon}" DESTINATION share/icons/hicolor/${size}x${size}/apps)
+  install(FILES "${icon}" DESTINATION share/icons/hicolor/${size}x${size}/apps COMPONENT tangleway)
 endforeach()
 add_custom_target(deb_files ALL DEPENDS ${deb_gz} ${deb_icons})
 
@@ -67,9 +46,9 @@ file(RELATIVE_PATH deb_font_link "${deb_data_dir}/fonts" "${TANGLEWAY_FONT}")
 file(MAKE_DIRECTORY "${deb_out}/fonts")
 file(CREATE_LINK "${deb_font_link}" "${deb_out}/fonts/visitor2.ttf" SYMBOLIC)
 
-install(TARGETS tangleway DESTINATION lib/games/tangleway)
-install(PROGRAMS "${deb_out}/tangleway" DESTINATION games)
-install(FILES "${deb_out}/fonts/visitor2.ttf" DESTINATION share/games/tangleway/fonts)
-install(FILES "${deb_src}/tangleway.desktop" DESTINATION share/applications)
-install(FILES "${deb_out}/tangleway.6.gz" DESTINATION share/man/man6)
-install(FILES "${deb_src}/copyright" "${deb_out}/changelog.gz" DESTINATION share/doc/tangleway)
+install(TARGETS tangleway DESTINATION lib/games/tangleway COMPONENT tangleway)
+install(PROGRAMS "${deb_out}/tangleway" DESTINATION games COMPONENT tangleway)
+install(FILES "${deb_out}/fonts/visitor2.ttf" DESTINATION share/games/tangleway/fonts COMPONENT tangleway)
+install(FILES "${deb_src}/tangleway.desktop" DESTINATION share/applications COMPONENT tangleway)
+install(FILES "${deb_out}/tangleway.6.gz" DESTINATION share/man/man6 COMPONENT tangleway)
+install(FILES "${deb_src}/copyright" "${deb_out}/changelog.gz" DESTINATION share/doc/tangleway COMPONENT tangleway)

@@ -6,6 +6,11 @@
 # rand is glibc's sequence on every system, and its time() counts from the second the game loaded
 # on the core's own clock.
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# On Linux, glibc's checked variants of the string and printf functions where the compiler knows
+# the buffer's size (_FORTIFY_SOURCE, which needs optimisation), as Debian's hardening asks.
+if(NOT WIN32)
+  add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+endif()
 set(platform_no_program ON)
 
 # Headers the core builds against, copied beside the build so that a cross build, whose sysroot
@@ -75,10 +80,12 @@ function(tangleway_platform_targets)
     target_link_options(tangleway_libretro PRIVATE -static-libgcc -static-libstdc++ -static -Wl,--no-undefined)
   else()
     # Only retro_* leave the core, and it needs nothing from its frontend's process; the C++ and
-    # GCC runtimes are linked in, so it needs only libc, libm and their kind.
+    # GCC runtimes are linked in, so it needs only libc, libm and their kind. Its relocations are
+    # all made as it loads and then made read-only (-z now, with lld's default -z relro), as
+    # Debian's hardening asks of a packaged library.
     set(map "${PROJECT_SOURCE_DIR}/platform/libretro/libretro.map")
     target_link_options(tangleway_libretro PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined
-                        -static-libgcc -static-libstdc++ -Wl,--gc-sections)
+                        -static-libgcc -static-libstdc++ -Wl,--gc-sections -Wl,-z,relro -Wl,-z,now)
     set_property(TARGET tangleway_libretro APPEND PROPERTY LINK_DEPENDS "${map}")
   endif()
   configure_file("${PROJECT_SOURCE_DIR}/platform/libretro/tangleway_libretro.info.in"
