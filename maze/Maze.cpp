@@ -47,8 +47,8 @@ void CMaze::Configure(int rowsInCells, int colsInCells)
     // the square of the columns, so it is the bound, not the number of squares.
     if (rowsInCells < 1 || colsInCells < 1 || rowsInCells > colsInCells)
         return;
-    const long long rows = 2LL * rowsInCells + 1;
-    const long long cols = 2LL * colsInCells + 1;
+    const long long rows = SquaresFor(rowsInCells);
+    const long long cols = SquaresFor(colsInCells);
     const long long largestIndex = (rows - 1) + (cols - 1) * cols;
     if (largestIndex > INT_MAX)
         return;

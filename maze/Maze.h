@@ -64,6 +64,9 @@ public:
     // Makes the best-scoring dead end, towards the bottom right, the exit.
     void PlaceExit();
 
+    // The squares along one side of the grid for that many rooms along it: 2 * rooms + 1.
+    static constexpr long long SquaresFor(int rooms) { return 2LL * rooms + 1; }
+
     // The list index of square (row, col), and back again: the row and the column it names.
     int CellIndex(int row, int col) const { return row + col * gridCols; }
     int RowOf(int index) const { return index % gridCols; }

@@ -24,3 +24,13 @@ inline SDL_Event HandheldButtonEvent(int button, bool pressed)
     event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
     return event;
 }
+
+// Where a stick points on one axis, from SDL's and libretro's axis value (-32768 to 32767, up and
+// left negative): -1 or 1 once pushed half its throw, 0 nearer the centre, so that a worn stick
+// resting slightly off centre points nowhere. The desktop's pads and the libretro core's RetroPad
+// both read their left stick so.
+constexpr int StickHalfThrow = 16384;
+constexpr int StickDirection(int value)
+{
+    return value <= -StickHalfThrow ? -1 : value >= StickHalfThrow ? 1 : 0;
+}

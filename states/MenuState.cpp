@@ -42,7 +42,7 @@ void CMenuState::Init()
     // A demo maze without items: its exit is open from the start.
     demoMaze.SetItemCount(0);
     demoMaze.cellSize = 2;
-    demoMaze.Configure(7, 7);
+    demoMaze.Configure(DemoMazeRooms, DemoMazeRooms);
 
     downHeld = false;
     selection = 0;

@@ -30,6 +30,8 @@ public:
 
     // Index of EXIT, the last entry; 0 to 6 are the levels.
     static constexpr int ExitEntry = 7;
+    // The demo maze's rooms, down and across.
+    static constexpr int DemoMazeRooms = 7;
 
     int selection = 0;        // highlighted entry, 0 to 7
     TTF_Font* font = nullptr; // open from Init to Cleanup

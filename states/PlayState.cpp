@@ -10,17 +10,6 @@
 
 CPlayState CPlayState::instance;
 
-const LevelSettings CPlayState::Levels[CPlayState::LevelCount] = {
-    // cellSize, itemCount, rowsInCells, colsInCells
-    {6, 3, 5, 5},
-    {4, 8, 15, 15},
-    {4, 20, 20, 20},
-    {4, 30, 20, 23},
-    {4, 40, 20, 26},
-    {2, 80, 30, 30},
-    {2, 120, 35, 48},
-};
-
 namespace {
 
 const int FrameLength = 55; // ms

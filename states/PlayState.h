@@ -43,7 +43,16 @@ public:
 
     // The seven levels, by the level index the menu stores.
     static constexpr int LevelCount = 7;
-    static const LevelSettings Levels[LevelCount];
+    static constexpr LevelSettings Levels[LevelCount] = {
+        // cellSize, itemCount, rowsInCells, colsInCells
+        {6, 3, 5, 5},
+        {4, 8, 15, 15},
+        {4, 20, 20, 20},
+        {4, 30, 20, 23},
+        {4, 40, 20, 26},
+        {2, 80, 30, 30},
+        {2, 120, 35, 48},
+    };
 
     int boardWidth = 0;
     int boardHeight = 0;

@@ -23,9 +23,6 @@ enum {
     PadLeftY = 1,
 };
 
-// Half the stick's throw: nearer the centre it points nowhere, so a worn stick rests still.
-const int DeadZone = 16384;
-
 // Where the left stick points on each axis, -1, 0 or 1.
 int stickX = 0;
 int stickY = 0;
@@ -69,15 +66,6 @@ int ButtonForPadButton(int padButton)
     case PadBack: return ButtonSelect;
     default: return -1;
     }
-}
-
-int StickDirection(Sint16 value)
-{
-    if (value <= -DeadZone)
-        return -1;
-    if (value >= DeadZone)
-        return 1;
-    return 0;
 }
 
 int TranslatePadEvent(const SDL_Event& event, SDL_Event out[2])

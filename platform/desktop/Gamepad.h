@@ -14,9 +14,6 @@ bool PadsHaveControllerLayout();
 // The handheld button a game-controller button stands for, or -1 when it means nothing here.
 int ButtonForPadButton(int padButton);
 
-// Where the left stick points, one axis at a time: -1, 0 (inside the dead zone) or 1.
-int StickDirection(Sint16 value);
-
 // Turns one game-controller event of a pad into at most two joystick 0 button events of the
 // handheld (a stick moving across releases one direction and presses the other), written to
 // out. Returns how many; 0 for events that mean nothing to the game. Remembers where the

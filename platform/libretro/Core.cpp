@@ -48,6 +48,8 @@ bool canDupe = false;
 // again.
 constexpr int WholePictureFrames = 180;
 int wholePictureFrames = 0;
+// Whether the frontend gives all the RetroPad's buttons in one input_state call.
+bool padBitmasks = false;
 bool loaded = false;
 bool unloading = false;
 
@@ -67,6 +69,13 @@ const PadButton PadButtons[] = {
 };
 constexpr int PadButtonCount = sizeof PadButtons / sizeof PadButtons[0];
 
+// The RetroPad's buttons the game reads, as RETRO_DEVICE_ID_JOYPAD_MASK reports them.
+constexpr unsigned PadBit(unsigned id) { return 1u << id; }
+constexpr unsigned ReadPadBits = PadBit(RETRO_DEVICE_ID_JOYPAD_UP) | PadBit(RETRO_DEVICE_ID_JOYPAD_DOWN) |
+                                 PadBit(RETRO_DEVICE_ID_JOYPAD_LEFT) | PadBit(RETRO_DEVICE_ID_JOYPAD_RIGHT) |
+                                 PadBit(RETRO_DEVICE_ID_JOYPAD_B) | PadBit(RETRO_DEVICE_ID_JOYPAD_A) |
+                                 PadBit(RETRO_DEVICE_ID_JOYPAD_START) | PadBit(RETRO_DEVICE_ID_JOYPAD_SELECT);
+
 const retro_input_descriptor Descriptors[] = {
     {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_UP, "Up"},
     {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_DOWN, "Down"},
@@ -76,6 +85,8 @@ const retro_input_descriptor Descriptors[] = {
     {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "B (choose)"},
     {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Start (back to the menu from a completed maze)"},
     {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT, "Select (abandon the maze)"},
+    {0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X, "Left and right (past half way)"},
+    {0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_Y, "Up and down (past half way)"},
     {0, 0, 0, 0, nullptr},
 };
 
@@ -84,34 +95,58 @@ void RETRO_CALLCONV FrameTime(retro_usec_t usec)
     nextFrameMicroseconds = usec;
 }
 
-// The buttons held on the first port, one bit per PadButtons entry; A counts as B.
+// The RetroPad's buttons on the first port, one bit per RETRO_DEVICE_ID_JOYPAD_*, with the left
+// stick's directions as the D-pad's.
+unsigned ReadRetroPad()
+{
+    unsigned pad = 0;
+    if (padBitmasks) {
+        pad = static_cast<std::uint16_t>(inputState(0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_MASK));
+    } else {
+        for (unsigned id = 0; id < 16; ++id)
+            if ((ReadPadBits & PadBit(id)) != 0 && inputState(0, RETRO_DEVICE_JOYPAD, 0, id) != 0)
+                pad |= PadBit(id);
+    }
+    const int x = StickDirection(inputState(0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X));
+    const int y = StickDirection(inputState(0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_Y));
+    if (x != 0)
+        pad |= PadBit(x < 0 ? RETRO_DEVICE_ID_JOYPAD_LEFT : RETRO_DEVICE_ID_JOYPAD_RIGHT);
+    if (y != 0)
+        pad |= PadBit(y < 0 ? RETRO_DEVICE_ID_JOYPAD_UP : RETRO_DEVICE_ID_JOYPAD_DOWN);
+    return pad;
+}
+
+// The buttons held on the first port, one bit per PadButtons entry: a direction while the D-pad or
+// the stick holds it; B while B or A is held.
 std::uint16_t ReadPad()
 {
     std::uint16_t held = 0;
     if (inputState == nullptr)
         return held;
-    for (int i = 0; i < PadButtonCount; ++i) {
-        bool down = inputState(0, RETRO_DEVICE_JOYPAD, 0, PadButtons[i].id) != 0;
-        if (PadButtons[i].id == RETRO_DEVICE_ID_JOYPAD_B)
-            down = down || inputState(0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A) != 0;
-        if (down)
+    unsigned pad = ReadRetroPad();
+    if ((pad & PadBit(RETRO_DEVICE_ID_JOYPAD_A)) != 0)
+        pad |= PadBit(RETRO_DEVICE_ID_JOYPAD_B);
+    for (int i = 0; i < PadButtonCount; ++i)
+        if ((pad & PadBit(PadButtons[i].id)) != 0)
             held |= static_cast<std::uint16_t>(1u << i);
-    }
     return held;
 }
 
-// Queues every press and release since the last frame, for the game's passes to take in order.
-// A change the full queue cannot take is tried again next frame, so that no release is lost.
+// Queues every press and release since the last frame, for the game's passes to take in order:
+// the releases first, so that a direction let go as another is taken (a stick swept across, a
+// thumb rolled on the D-pad) leaves the new one held. A change the full queue cannot take is
+// tried again next frame, so that no release is lost.
 void QueuePadChanges(std::uint16_t held)
 {
-    for (int i = 0; i < PadButtonCount; ++i) {
-        const std::uint16_t bit = static_cast<std::uint16_t>(1u << i);
-        if (((held ^ core.padHeld) & bit) == 0)
-            continue;
-        SDL_Event event = HandheldButtonEvent(PadButtons[i].button, (held & bit) != 0);
-        if (SDL_PushEvent(&event) == 0)
-            core.padHeld ^= bit;
-    }
+    for (const bool pressed : {false, true})
+        for (int i = 0; i < PadButtonCount; ++i) {
+            const std::uint16_t bit = static_cast<std::uint16_t>(1u << i);
+            if (((held ^ core.padHeld) & bit) == 0 || ((held & bit) != 0) != pressed)
+                continue;
+            SDL_Event event = HandheldButtonEvent(PadButtons[i].button, pressed);
+            if (SDL_PushEvent(&event) == 0)
+                core.padHeld ^= bit;
+        }
 }
 
 // Starts the game as the program does: the engine, then the menu.
@@ -184,6 +219,7 @@ RETRO_API void retro_deinit(void)
     // The frontend may load the core again in the same process: nothing of this run stays.
     TTF_Quit();
     SDL_Quit();
+    padBitmasks = false;
     engine = CGameEngine{};
     core = savestate::CoreState{};
     events::Reset();
@@ -251,6 +287,10 @@ RETRO_API bool retro_load_game(const retro_game_info*)
             logPrintf(RETRO_LOG_ERROR, "TANGLEWAY: the frontend cannot show XRGB8888 pictures\n");
         return false;
     }
+    // All the RetroPad's buttons in one call where the frontend can (RetroArch can); a frontend
+    // that answers may leave the flag alone or set it.
+    bool bitmasks = true;
+    padBitmasks = environment(RETRO_ENVIRONMENT_GET_INPUT_BITMASKS, &bitmasks) && bitmasks;
     environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(Descriptors));
     canDupe = false;
     if (!environment(RETRO_ENVIRONMENT_GET_CAN_DUPE, &canDupe))

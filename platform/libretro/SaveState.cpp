@@ -20,11 +20,25 @@ constexpr char Magic[8] = {'T', 'N', 'G', 'L', 'W', 'A', 'Y', 'S'};
 constexpr std::uint32_t Version = 1;
 constexpr std::size_t HeaderSize = sizeof Magic + 4 + 4 + 4;
 
-// The largest grid: OFFENSIVE's 35 x 48 rooms, 71 x 97 squares. A square's index is at most
-// (rows - 1) + (cols - 1) * cols, which fits in 16 bits.
-constexpr int MaxGridRows = 71;
-constexpr int MaxGridCols = 97;
+// The most rooms down (or across) of any maze the game makes: the level table's and the menu's
+// demo maze.
+constexpr int MostRooms(bool across)
+{
+    int most = CMenuState::DemoMazeRooms;
+    for (const LevelSettings& level : CPlayState::Levels) {
+        const int rooms = across ? level.colsInCells : level.rowsInCells;
+        most = rooms > most ? rooms : most;
+    }
+    return most;
+}
+
+// The largest grid (OFFENSIVE's 35 x 48 rooms, 71 x 97 squares).
+constexpr int MaxGridRows = static_cast<int>(CMaze::SquaresFor(MostRooms(false)));
+constexpr int MaxGridCols = static_cast<int>(CMaze::SquaresFor(MostRooms(true)));
 constexpr int MaxSquares = MaxGridRows * MaxGridCols;
+// A state keeps a square's index, (rows - 1) + (cols - 1) * cols at most, in 16 bits.
+static_assert((MaxGridRows - 1) + (MaxGridCols - 1) * MaxGridCols <= 0xFFFF,
+              "the largest maze's square indexes no longer fit a save state's 16 bits");
 constexpr int MaxCandidates = 4;
 
 constexpr std::uint8_t TopNone = 0, TopMenu = 1, TopPlay = 2;
@@ -220,6 +234,10 @@ void ReadMaze(Reader& r, CMaze& maze, bool& fits)
     }
     if (maze.cellSize < 0 || maze.cellSize > 1000 || maze.gridRows < 0 || maze.gridCols < 0)
         fits = false;
+    // No more items collected than the maze has, nor more items than squares: collecting one more
+    // could otherwise overflow the count.
+    if (maze.itemsCollected < 0 || maze.itemsCollected > maze.itemCount || maze.itemCount > MaxSquares)
+        fits = false;
     // An empty maze has nothing in its lists either (Reset empties them all): generating the next
     // maze would otherwise start from squares of a grid that is not there.
     if (maze.grid.empty() && (!maze.candidates.empty() || !maze.stack.empty() || !maze.deadEnds.empty() ||
@@ -307,6 +325,8 @@ bool ReadPayload(const std::uint8_t* in, Loaded& l)
     l.clock.coreNanoseconds = r.U64();
     l.clock.gameMilliseconds = r.U64();
     l.clock.loadSecond = static_cast<std::int64_t>(r.U64());
+    // Clocks that would have the passes run on for hours, or overflow.
+    fits = fits && coreclock::Valid(l.clock);
 
     l.queue.count = r.U16();
     r.Bytes(l.queue.type, sizeof l.queue.type);

@@ -4,13 +4,17 @@
 // With FRAMES_FOLDER, the first frames of the menu and of each level are written there as
 // NAME-SECOND.ppm, for compare_frames to check against the desktop's frames of that second.
 #include "support/libretro/Frontend.h"
+#include "support/libretro/SaveStates.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -122,28 +126,12 @@ unsigned OpenDirection(const Frontend& f)
     return Down;
 }
 
-// The CRC-32 (IEEE) a state's header carries of the bytes after it.
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
+// Sets a field of a state's payload (after its header), little-endian, and makes the CRC right again.
+void SetField(std::vector<std::uint8_t>& state, std::size_t payloadOffset, std::uint64_t value, int bytes = 4)
 {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
-// A state's header: 8 bytes of magic, the version, the size and the CRC-32 of the rest, then the
-// fields little-endian. Sets a 32-bit field of the payload and makes the CRC right again.
-void SetField(std::vector<std::uint8_t>& state, std::size_t payloadOffset, std::uint32_t value, int bytes = 4)
-{
-    constexpr std::size_t header = 20;
     for (int i = 0; i < bytes; ++i)
-        state[header + payloadOffset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    const std::uint32_t crc = Crc32(state.data() + header, state.size() - header);
-    for (int i = 0; i < 4; ++i)
-        state[16 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+        state[states::HeaderSize + payloadOffset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    states::FixCrc(state.data(), state.size());
 }
 
 std::uint64_t Hash(const Frontend& f)
@@ -230,13 +218,20 @@ TEST_F(Core, TellsTheFrontendWhatItIs)
     EXPECT_EQ(f.pixelFormat, RETRO_PIXEL_FORMAT_XRGB8888);
     EXPECT_TRUE(f.frameTimeCallbackSet);
     EXPECT_EQ(f.frameTimeReference, 16666);
-    // Every button the game reads is named: the D-pad, B and A, START and SELECT.
-    for (unsigned id : {Up, Down, Left, Right, B, A, Start, Select}) {
-        bool named = false;
+    // Every input the game reads is named: the D-pad, B and A, START and SELECT, and the left
+    // stick's two axes.
+    const auto named = [&](unsigned device, unsigned index, unsigned id) {
+        const std::string prefix = "0 " + std::to_string(device) + " " + std::to_string(index) + " " + std::to_string(id) + " ";
         for (const std::string& d : f.descriptors)
-            named = named || d.rfind("0 " + std::to_string(id) + " ", 0) == 0;
-        EXPECT_TRUE(named) << "button " << id << " has no descriptor";
-    }
+            if (d.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    };
+    for (unsigned id : {Up, Down, Left, Right, B, A, Start, Select})
+        EXPECT_TRUE(named(RETRO_DEVICE_JOYPAD, 0, id)) << "button " << id << " has no descriptor";
+    for (unsigned axis : {RETRO_DEVICE_ID_ANALOG_X, RETRO_DEVICE_ID_ANALOG_Y})
+        EXPECT_TRUE(named(RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, axis)) << "stick axis " << axis << " has no descriptor";
+    EXPECT_EQ(f.descriptors.size(), 10u) << "a descriptor names an input the game does not read";
     ASSERT_FALSE(f.log.empty());
     EXPECT_EQ(f.log.front(), "CGameEngine Init");
 
@@ -407,6 +402,77 @@ TEST_F(Core, EveryOneFrameTapReachesTheGame)
         << "one tap should move the player exactly one square";
 }
 
+// The left stick steers as the D-pad does once pushed half its throw, and not before; with the
+// D-pad a direction is held while either holds it. Read the same whether the frontend gives the
+// buttons in one bitmask or one by one.
+TEST_F(Core, TheLeftStickSteersAsTheDPad)
+{
+    for (const bool bitmasks : {true, false}) {
+        SCOPED_TRACE(bitmasks ? "buttons as a bitmask" : "buttons one by one");
+        f.offerBitmasks = bitmasks;
+        ASSERT_TRUE(f.Start()) << f.error;
+        f.Run();
+        ASSERT_EQ(Highlighted(f), 0);
+
+        // Just short of half way, on either axis and either side: nothing moves.
+        for (const auto& [x, y] : {std::pair{0, 16383}, std::pair{0, -16383}, std::pair{16383, -16383}}) {
+            f.Tilt(x, y);
+            f.Run(60);
+            EXPECT_EQ(Highlighted(f), 0) << "a tilt of (" << x << ", " << y << ") moved the highlight";
+        }
+        // Half way and beyond: one step each while held for one pass.
+        struct Push {
+            int y;
+            int reached;
+        };
+        for (const Push push : {Push{16384, 1}, Push{-16384, 0}, Push{-32768, ExitEntry}, Push{32767, 0}}) {
+            SCOPED_TRACE("stick at " + std::to_string(push.y));
+            f.Tilt(0, push.y);
+            ASSERT_TRUE(RunUntil(f, [&] { return Highlighted(f) == push.reached; }, 60)) << "the stick did not move the highlight";
+            f.Tilt(0, 0);
+            f.Run(60);
+            EXPECT_EQ(Highlighted(f), push.reached) << "the highlight went on after the stick was let go";
+        }
+
+        // The D-pad let go while the stick still holds Down: the highlight goes on moving; it stops
+        // once the stick is let go too.
+        f.Hold(Down);
+        ASSERT_TRUE(RunUntil(f, [&] { return Highlighted(f) == 1; }, 60)) << "the D-pad did not move the highlight";
+        f.Tilt(0, 32767);
+        f.Run();
+        f.Release(Down);
+        f.Run(40);
+        EXPECT_GE(Highlighted(f), 3) << "letting go of the D-pad stopped the stick";
+        f.Tilt(0, 0);
+        f.Run(30);
+        const int settled = Highlighted(f);
+        f.Run(60);
+        EXPECT_EQ(Highlighted(f), settled) << "Down is still held after the stick was let go";
+
+        // On a maze: two squares one way, then the stick swept across to the other in one frame.
+        // The new direction is held: the player walks all the way back.
+        f.Tilt(0, -32768);
+        ASSERT_TRUE(RunUntil(f, [&] { return Highlighted(f) == 0; }, 120));
+        f.Tilt(0, 0);
+        f.Run(30);
+        Choose(f, 0);
+        f.Run(10);
+        const unsigned there = OpenDirection(f);
+        const auto start = Player(f);
+        f.Tilt(there == Right ? 32767 : 0, there == Down ? 32767 : 0);
+        const auto walked = [&] {
+            const auto [x, y] = Player(f);
+            return std::abs(x - start.first) + std::abs(y - start.second);
+        };
+        ASSERT_TRUE(RunUntil(f, [&] { return walked() >= 14; }, 120)) << "the stick did not walk the player two squares";
+        f.Tilt(there == Right ? -32768 : 0, there == Down ? -32768 : 0);
+        f.Run(60);
+        EXPECT_EQ(Player(f), start) << "swept across, the stick did not walk the player back";
+        f.Tilt(0, 0);
+        f.Stop();
+    }
+}
+
 // EXIT hands over to the frontend: the screens' trace in its log, then its shutdown; the frames
 // after it are safe. Unloaded and loaded again in the same process, the game starts afresh.
 TEST_F(Core, ExitShutsTheFrontendDownAndASecondLoadStartsAfresh)
@@ -554,6 +620,7 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
     ASSERT_EQ(good[20 + 291], 1) << "the screen on top is not at its place in the state";
     ASSERT_EQ(good[20 + 292], 0) << "the highlight is not at its place in the state";
     ASSERT_EQ(good[20 + 337], 1) << "the demo maze's player is not at its place in the state";
+    ASSERT_EQ(good[20 + 328], 0) << "the demo maze's item count is not at its place in the state";
     const std::vector<std::uint64_t> expected = Script();
 
     struct Bad {
@@ -570,8 +637,12 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
         {"damaged maze bytes", [](auto& s) { for (std::size_t i = 200; i < 260; ++i) s[i] = 0xFF; }},
         {"zeroed", [](auto& s) { std::fill(s.begin(), s.end(), 0); }},
         // Well-formed, but holding what the game could never be in: no screen of the two, the
-        // highlight past EXIT, the demo maze's player off its grid.
+        // highlight past EXIT, the demo maze's player off its grid, the game's clock past the
+        // core's by far (2^44 ms, whose nanoseconds overflow: its passes would run for hours),
+        // more items collected than the maze has.
         {"a third screen", [](auto& s) { SetField(s, 291, 9, 1); }},
+        {"a game clock far ahead", [](auto& s) { SetField(s, 11, std::uint64_t{1} << 44, 8); }},
+        {"an item collected in the itemless demo maze", [](auto& s) { SetField(s, 332, 1); }},
         {"a highlight past EXIT", [](auto& s) { SetField(s, 292, 99); }},
         {"a player off the grid", [](auto& s) { SetField(s, 337, 1000); }},
     };
@@ -594,8 +665,42 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
     EXPECT_EQ(Script(), expected);
 }
 
+// The states the fuzz target (tests/libretro/fuzz.sh) found the core mishandling, kept in
+// tests/libretro/fuzz-regressions/ as it found them: each, its CRC made right, is taken and played
+// on, saving a state the core takes back, or refused with the game unchanged to the byte.
+TEST_F(Core, StatesTheFuzzerFoundAreTakenOrRefusedCleanly)
+{
+    ASSERT_TRUE(f.Start()) << f.error;
+    f.Run();
+    const std::vector<std::uint8_t> menu = f.Save();
+    ASSERT_FALSE(menu.empty());
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TANGLEWAY_FUZZ_REGRESSIONS)) {
+        if (entry.path().extension() != ".state")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::vector<std::uint8_t> state{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        // Its CRC made right, as the fuzz target makes it for every input.
+        states::FixCrc(state.data(), state.size());
+        ASSERT_TRUE(f.Load(menu));
+        if (f.Load(state)) {
+            states::PlayAfterLoad(f);
+            const std::vector<std::uint8_t> again = f.Save();
+            if (!again.empty()) {
+                EXPECT_TRUE(f.Load(again)) << "the core refused a state it had just written";
+                EXPECT_EQ(f.Save(), again);
+            }
+        } else {
+            EXPECT_EQ(f.Save(), menu) << "a refused state changed the game";
+        }
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0) << "no state in " << TANGLEWAY_FUZZ_REGRESSIONS;
+}
+
 // Presses faster than the passes take them fill the queue; a change it cannot take waits for
-// room, so the last release still comes and nothing stays held.
+// room, so the last release still comes and nothing stays held, from the D-pad or the stick.
 TEST_F(Core, AFullQueueLosesNoRelease)
 {
     // However many presses came before it, the last change may be the one the queue had no room for.
@@ -603,14 +708,17 @@ TEST_F(Core, AFullQueueLosesNoRelease)
         SCOPED_TRACE(std::to_string(toggles) + " presses and releases");
         ASSERT_TRUE(f.Start()) << f.error;
         f.Run();
+        // Down held and let go by the D-pad and by the stick in turn.
         for (int i = 0; i < toggles; ++i) {
+            const bool stick = i % 4 >= 2;
             if (i % 2 == 0)
-                f.Hold(Down);
+                stick ? f.Tilt(0, 32767) : f.Hold(Down);
             else
-                f.Release(Down);
+                stick ? f.Tilt(0, 0) : f.Release(Down);
             f.Run();
         }
         f.Release(Down);
+        f.Tilt(0, 0);
         // At most the queue's 128 events and the ones that waited, one a pass, eight passes a
         // second: all taken within 40 s.
         f.Run(60 * 40);

@@ -51,6 +51,16 @@ State Save()
     return State{coreNanoseconds, gameMilliseconds, loadSecond};
 }
 
+bool Valid(const State& state)
+{
+    constexpr std::uint64_t MaxNanoseconds = std::uint64_t{1} << 62;
+    constexpr std::uint64_t MaxAheadMilliseconds = 1000;
+    constexpr std::int64_t MaxSecond = std::int64_t{1} << 40;
+    return state.coreNanoseconds <= MaxNanoseconds &&
+           state.gameMilliseconds <= state.coreNanoseconds / 1000000u + MaxAheadMilliseconds &&
+           state.loadSecond >= -MaxSecond && state.loadSecond <= MaxSecond;
+}
+
 void Load(const State& state)
 {
     coreNanoseconds = state.coreNanoseconds;

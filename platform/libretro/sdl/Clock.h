@@ -22,6 +22,10 @@ struct State {
     std::int64_t loadSecond;        // the wall clock's second when the game loaded
 };
 State Save();
+// False for clocks the core could never be in: the game's ticks more than a second ahead of the
+// core's clock (a pass waits 125 ms at most), either beyond 2^62 ns (146 years of play), or a
+// load second beyond 2^40 either way. Within those, no pass loop runs away and no sum overflows.
+bool Valid(const State& state);
 void Load(const State& state);
 
 } // namespace coreclock

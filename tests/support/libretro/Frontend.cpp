@@ -24,7 +24,7 @@ void* OpenLibrary(const std::string& path, std::string& error)
 #else
     // Kept loaded once opened, as RetroArch keeps a core: every test after the first runs on a
     // core that has already been loaded, played and unloaded in this process.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    void* handle = dlopen(path.empty() ? nullptr : path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle == nullptr)
         error = std::string("dlopen failed: ") + dlerror();
     return handle;
@@ -197,7 +197,8 @@ bool Frontend::Environment(unsigned command, void* data)
     case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS:
         f.descriptors.clear();
         for (auto* d = static_cast<const retro_input_descriptor*>(data); d->description != nullptr; ++d)
-            f.descriptors.push_back(std::to_string(d->port) + " " + std::to_string(d->id) + " " + d->description);
+            f.descriptors.push_back(std::to_string(d->port) + " " + std::to_string(d->device) + " " +
+                                    std::to_string(d->index) + " " + std::to_string(d->id) + " " + d->description);
         return true;
     case RETRO_ENVIRONMENT_SET_FRAME_TIME_CALLBACK: {
         const auto* callback = static_cast<const retro_frame_time_callback*>(data);
@@ -206,6 +207,9 @@ bool Frontend::Environment(unsigned command, void* data)
         f.frameTimeCallbackSet = true;
         return true;
     }
+    case RETRO_ENVIRONMENT_GET_INPUT_BITMASKS:
+        // RetroArch answers true and leaves the flag alone.
+        return f.offerBitmasks;
     case RETRO_ENVIRONMENT_SHUTDOWN:
         f.shutdownAsked = true;
         return true;
@@ -258,11 +262,26 @@ size_t Frontend::AudioSampleBatch(const int16_t*, size_t frames)
 
 void Frontend::InputPoll() {}
 
-int16_t Frontend::InputState(unsigned port, unsigned device, unsigned, unsigned id)
+// As RetroArch answers: the RetroPad's buttons one by one, or all at once for
+// RETRO_DEVICE_ID_JOYPAD_MASK where bitmasks are offered (a frontend without them knows no such
+// button); the left stick's axes from RETRO_DEVICE_ANALOG; nothing on other ports or devices.
+int16_t Frontend::InputState(unsigned port, unsigned device, unsigned index, unsigned id)
 {
-    if (port != 0 || device != RETRO_DEVICE_JOYPAD || id >= 16)
+    const Frontend& f = *current;
+    if (port != 0)
         return 0;
-    return (current->pad >> id) & 1u ? 1 : 0;
+    if (device == RETRO_DEVICE_JOYPAD) {
+        if (id == RETRO_DEVICE_ID_JOYPAD_MASK)
+            return f.offerBitmasks ? static_cast<int16_t>(f.pad & 0xFFFFu) : 0;
+        return id < 16 && ((f.pad >> id) & 1u) != 0 ? 1 : 0;
+    }
+    if (device == RETRO_DEVICE_ANALOG && index == RETRO_DEVICE_INDEX_ANALOG_LEFT) {
+        if (id == RETRO_DEVICE_ID_ANALOG_X)
+            return f.stickX;
+        if (id == RETRO_DEVICE_ID_ANALOG_Y)
+            return f.stickY;
+    }
+    return 0;
 }
 
 void Frontend::Log(enum retro_log_level, const char* format, ...)

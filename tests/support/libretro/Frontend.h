@@ -10,7 +10,9 @@
 
 class Frontend {
 public:
-    // Opens the core library at path; ok() tells whether it and every retro_* function were found.
+    // Opens the core library at path, or with an empty path the core linked into this program
+    // itself (the fuzz target's, whose retro_* it exports); ok() tells whether it and every
+    // retro_* function were found.
     explicit Frontend(const std::string& path);
     ~Frontend();
     Frontend(const Frontend&) = delete;
@@ -27,6 +29,9 @@ public:
     // game.libretro drops those that come before its renderer is ready (a repeat never changes
     // the picture here).
     int dropPictures = 0;
+    // Whether it gives all the RetroPad's buttons in one call (GET_INPUT_BITMASKS), as RetroArch
+    // does; every frontend answers each button on its own too.
+    bool offerBitmasks = true;
 
     // retro_init and retro_load_game with no content; false when the core refuses.
     bool Start();
@@ -47,6 +52,13 @@ public:
     void Release(unsigned id) { pad &= ~(1u << id); }
     // Held for one frame, let go for the next.
     void Tap(unsigned id);
+    // The RetroPad's left stick (RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT): where it
+    // rests, -32768 to 32767 on each axis, up and left negative.
+    void Tilt(int x, int y)
+    {
+        stickX = static_cast<std::int16_t>(x);
+        stickY = static_cast<std::int16_t>(y);
+    }
 
     // What the core showed: the picture of the last frame that sent one, XRGB8888 320x240.
     std::vector<std::uint32_t> picture;
@@ -65,6 +77,7 @@ public:
     int pixelFormat = -1;
     bool frameTimeCallbackSet = false;
     retro_usec_t frameTimeReference = 0;
+    // Each as "PORT DEVICE INDEX ID DESCRIPTION".
     std::vector<std::string> descriptors;
 
     // The core's own entry points.
@@ -82,6 +95,7 @@ public:
 private:
     void* library = nullptr;
     std::uint32_t pad = 0;
+    std::int16_t stickX = 0, stickY = 0;
     retro_frame_time_callback_t frameTimeCallback = nullptr;
     bool started = false;
     bool answering = true;  // false while every environment call is turned down
