@@ -18,6 +18,7 @@
 # Usage: scripts/lib/kodi-addon.sh [--library-dir DIR] [--licence FILE]... DEST CORE VERSION ICON SCREENSHOT
 set -euo pipefail
 project_dir=$(cd "$(dirname "$0")/../.." && pwd)
+. "$project_dir/scripts/lib/common.sh"
 source_dir=$project_dir/platform/libretro/kodi
 library=tangleway_libretro.so
 
@@ -74,7 +75,7 @@ escape() { printf '%s' "$1" | sed 's/[&|\\]/\\&/g'; }
 sed -e "s|@VERSION@|$version|" -e "s|@LIBRARY@|$library|" \
   -e "s|@SUMMARY@|$(escape "$summary")|" -e "s|@DESCRIPTION@|$(escape "$description")|" \
   -e "s|@DISCLAIMER@|$(escape "$disclaimer")|" "$source_dir/addon.xml.in" >"$dest/addon.xml"
-homepage=$(sed -n 's/^project(tangleway .*HOMEPAGE_URL "\{0,1\}\([^ ")]*\).*/\1/p' "$project_dir/CMakeLists.txt")
+homepage=$(project_homepage)
 homepage=${homepage//&/&amp;}
 if [ -n "$homepage" ]; then
   sed -i "s|@SOURCE@|$(escape "$homepage")|" "$dest/addon.xml"

@@ -5,7 +5,8 @@
 # (the build folders are shared).
 #   libretro_build_core TARGET [CMAKE_ARG...]
 #                          configures build/libretro-TARGET with those cache settings and builds
-#                          the core there, stripped
+#                          the core there, stripped, with the licence of the font it has built in
+#                          beside that font (common.sh's font_licence)
 #   libretro_linux_core ARCH [CMAKE_ARG...]
 #                          the Debian 11 sysroot for ARCH (aarch64, armhf or x86_64) and the core
 #                          built against it in build/libretro-linux-ARCH; leaves bundle_arch's
@@ -23,7 +24,7 @@ libretro_build_core() {
   shift
   cmake --no-warn-unused-cli -S . -B "build/libretro-$target" -DTANGLEWAY_PLATFORM=libretro \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_SHARED_LINKER_FLAGS_RELEASE=-s "$@" >/dev/null
-  nice cmake --build "build/libretro-$target" -j"$(nproc)" --target tangleway_libretro
+  nice cmake --build "build/libretro-$target" -j"$(nproc)" --target tangleway_libretro game_font
 }
 
 # The Linux cores are built as the PortMaster port is, against the port's sysroot with the same

@@ -26,8 +26,9 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 folder=${1:-dist/libretro}
 kodi_folder=${2:-dist/kodi}
-version=$(sed -n 's/^project(tangleway VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
-homepage=$(sed -n 's/^project(tangleway .*HOMEPAGE_URL "\{0,1\}\([^ ")]*\).*/\1/p' CMakeLists.txt)
+. scripts/lib/common.sh
+version=$(project_version)
+homepage=$(project_homepage)
 header=/usr/include/libretro-common/libretro.h
 max_glibc=2.30
 

@@ -16,8 +16,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 host_build=$(readlink -m "${1:-build/check}")
-version=$(sed -n 's/^project(tangleway VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
-name=tangleway-$version-linux-x86_64
+. scripts/lib/common.sh
+name=tangleway-$(project_version)-linux-x86_64
 tarball=$PWD/dist/$name.tar.gz
 scripts/install-deps test devices
 . tests/support/x11.sh
@@ -156,11 +156,7 @@ echo "tarball_test: without SDL2: status 1, $(head -n 1 "$run/err.txt")"
 old_root=build/devices/bookworm-amd64-oldsdl2
 rm -rf "$old_root"
 cp -al build/devices/bookworm-amd64-nosdl2 "$old_root"
-cat >"$work/sdl2-2.0.10.c" <<'SOURCE'
-typedef struct { unsigned char major, minor, patch; } SDL_version;
-void SDL_GetVersion(SDL_version *version) { version->major = 2; version->minor = 0; version->patch = 10; }
-SOURCE
-cc -shared -fPIC -Wl,-soname,libSDL2-2.0.so.0 -o "$old_root/usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0.10.0" "$work/sdl2-2.0.10.c"
+cc -shared -fPIC -Wl,-soname,libSDL2-2.0.so.0 -o "$old_root/usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0.10.0" tests/linux/sdl2-2.0.10.c
 mkdir -p "$work/ldconfig"
 run_in_root "$PWD/$old_root" "$work/ldconfig" /sbin/ldconfig || fail "ldconfig failed in the root with SDL2 2.0.10"
 start_in_root bookworm-amd64-oldsdl2

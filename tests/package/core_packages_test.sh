@@ -24,11 +24,12 @@ fi
 [ $# -le 1 ] || { echo "usage: tests/package/core_packages_test.sh [--install] [HOST_BUILD]" >&2; exit 2; }
 host_build=$(readlink -m "${1:-build/check}")
 
+. scripts/lib/common.sh
 . tests/support/x11.sh
 
 arch=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-version=$(sed -n 's/^project(tangleway VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(project_version)
 core_package=libretro-tangleway
 kodi_package=kodi-game-libretro-tangleway
 core_deb=$repo/dist/${core_package}_${version}_${arch}.deb

@@ -10,10 +10,11 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD
 
+. scripts/lib/common.sh
 . tests/support/x11.sh
 
 arch=$(dpkg --print-architecture)
-version=$(sed -n 's/^project(tangleway VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(project_version)
 deb="$repo/dist/tangleway_${version}_${arch}.deb"
 ours() { { find /usr -iname '*tangleway*' 2>/dev/null || true; } | LC_ALL=C sort; }
 before=$(ours)
