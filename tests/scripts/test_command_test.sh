@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "test_command_test: $*" >&2; exit 1; }
-all="host web package sanitize armel portmaster devices linux libretro"
+all="host web package sanitize armel portmaster devices linux libretro kodi fuzz"
 
 # Runs scripts/test with FAKES as TANGLEWAY_FAKE_PHASES and ARGS; output in $work/out and
 # $work/err, status in status.
@@ -40,17 +40,17 @@ grep -qF "$all" "$work/err" || fail "an unknown phase's message does not list th
 run "web=1 armel=3"
 [ "$status" -eq 1 ] || fail "a run with failing phases ended with status $status, not 1"
 [ "$(ran)" = "$all" ] || fail "a whole run ran $(ran), not $all"
-[ "$(table)" = "host passed web failed package passed sanitize passed armel failed portmaster passed devices passed linux passed libretro passed" ] ||
+[ "$(table)" = "host passed web failed package passed sanitize passed armel failed portmaster passed devices passed linux passed libretro passed kodi passed fuzz passed" ] ||
   fail "a whole run's table is wrong: $(sed -n '/^== phases$/,$p' "$work/out")"
 grep -Eq '^web +failed +[0-9]+m [0-5][0-9]s$' "$work/out" || fail "the table gives no time for a phase: $(cat "$work/out")"
-grep -q "^test: would install arm devices libretro package portmaster test web$" "$work/out" ||
+grep -q "^test: would install arm devices kodi libretro package portmaster test web$" "$work/out" ||
   fail "a whole run does not install every phase's sets: $(grep 'would install' "$work/out")"
 grep -q "2 phase(s) failed" "$work/err" || fail "a run with failures does not say how many: $(cat "$work/err")"
 
 run "" linux host linux
 [ "$status" -eq 0 ] || fail "two passing phases ended with status $status"
 [ "$(ran)" = "host linux" ] || fail "'linux host linux' ran $(ran), not host then linux once each"
-[ "$(table)" = "host passed web skipped package skipped sanitize skipped armel skipped portmaster skipped devices skipped linux passed libretro skipped" ] ||
+[ "$(table)" = "host passed web skipped package skipped sanitize skipped armel skipped portmaster skipped devices skipped linux passed libretro skipped kodi skipped fuzz skipped" ] ||
   fail "the named phases' table is wrong: $(sed -n '/^== phases$/,$p' "$work/out")"
 grep -q "^test: would install devices portmaster test$" "$work/out" ||
   fail "host and linux install more or less than their sets: $(grep 'would install' "$work/out")"
