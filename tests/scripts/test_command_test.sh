@@ -24,7 +24,7 @@ run() {
 
 # What the run ran, in order, and its table, one "phase result" line each.
 ran() { sed -n 's/^fake phase //p' "$work/out" | paste -sd ' '; }
-table() { sed -n '/^== phases$/,$p' "$work/out" | tail -n +2 | awk '{ print $1, $2 }' | paste -sd ' '; }
+table() { sed -n '/^== phases$/,$p' "$work/out" | sed '1d;/^phases: /d' | awk '{ print $1, $2 }' | paste -sd ' '; }
 
 run "" --list
 [ "$status" -eq 0 ] || fail "--list ended with status $status"
@@ -46,12 +46,14 @@ grep -Eq '^web +failed +[0-9]+m [0-5][0-9]s$' "$work/out" || fail "the table giv
 grep -q "^test: would install arm devices kodi libretro package portmaster test web$" "$work/out" ||
   fail "a whole run does not install every phase's sets: $(grep 'would install' "$work/out")"
 grep -q "2 phase(s) failed" "$work/err" || fail "a run with failures does not say how many: $(cat "$work/err")"
+grep -qx "phases: 9 passed, 2 failed, 0 skipped" "$work/out" || fail "a whole run does not count its phases: $(cat "$work/out")"
 
 run "" linux host linux
 [ "$status" -eq 0 ] || fail "two passing phases ended with status $status"
 [ "$(ran)" = "host linux" ] || fail "'linux host linux' ran $(ran), not host then linux once each"
 [ "$(table)" = "host passed web skipped package skipped sanitize skipped armel skipped portmaster skipped devices skipped linux passed libretro skipped kodi skipped fuzz skipped" ] ||
   fail "the named phases' table is wrong: $(sed -n '/^== phases$/,$p' "$work/out")"
+grep -qx "phases: 2 passed, 0 failed, 9 skipped" "$work/out" || fail "named phases are not counted: $(cat "$work/out")"
 grep -q "^test: would install devices portmaster test$" "$work/out" ||
   fail "host and linux install more or less than their sets: $(grep 'would install' "$work/out")"
 
