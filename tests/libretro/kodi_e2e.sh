@@ -99,11 +99,7 @@ fi
 # Kodi ends on TERM within a few seconds; one still running after 15 s is killed. Then whatever
 # else the test's user still runs, the user and its HOME go.
 end_kodi() {
-  if [ -n "$kodi_pid" ] && kill "$kodi_pid" 2>/dev/null; then
-    for _ in $(seq 150); do kill -0 "$kodi_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$kodi_pid" 2>/dev/null || true
-    wait "$kodi_pid" 2>/dev/null || true
-  fi
+  [ -z "$kodi_pid" ] || stop_program "$kodi_pid" 15
   kodi_pid=
   if [ -n "$made_user" ]; then
     local left

@@ -26,11 +26,7 @@ fi
 
 # RetroArch ends on TERM within a second or two; one still running after three is killed.
 end_retroarch() {
-  if [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; then
-    for _ in $(seq 30); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$game_pid" 2>/dev/null || true
-    wait "$game_pid" 2>/dev/null || true
-  fi
+  [ -z "$game_pid" ] || stop_program "$game_pid" 3
   game_pid=
 }
 trap 'end_retroarch; e2e_cleanup' EXIT

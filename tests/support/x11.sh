@@ -16,6 +16,16 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 fail() { echo "$(basename "$0"): $*" >&2; exit 1; }
 
+# Ends the program PID (a child of this shell) with TERM, and with KILL if it is still running
+# after SECONDS; returns once it is gone.
+stop_program() {
+  local pid=$1 seconds=$2
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq $((seconds * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
 for tool in Xvfb xdotool convert import; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps test installs it)"
 done
