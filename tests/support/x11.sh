@@ -34,12 +34,18 @@ done
 # Display numbers are drawn at random from a high range and the server is kept only if it is still
 # running once a client reached it: X servers of other sessions on this machine, whose lock files
 # may not be visible here, hold numbers too, and a client would otherwise talk to theirs.
+# The server lets in only clients that hold its cookie: a fresh one in $work/Xauthority (mode
+# 600, exported as XAUTHORITY), so no other user of the machine can type into the program under
+# test or look at it. A program run as another user needs a copy it can read (xauthority_for).
 start_xvfb() {
   local size=${1:-640x480} number
+  command -v xauth >/dev/null || fail "xauth is missing (scripts/install-deps test installs it)"
+  export XAUTHORITY=$work/Xauthority
   for _ in $(seq 20); do
     number=$((1000 + RANDOM % 20000))
     [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    new_cookie ":$number" "$XAUTHORITY"
+    Xvfb ":$number" -auth "$XAUTHORITY" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     export DISPLAY=":$number"
     # X11 only: the classic SDL 1.2 would otherwise fall back to a text-mode driver when it
@@ -54,6 +60,27 @@ start_xvfb() {
     xvfb_pid=
   done
   fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+}
+
+# Writes FILE (mode 600) holding a new random cookie for DISPLAY, for any host name: a client in
+# a chroot or a namespace of its own finds it too.
+new_cookie() {
+  local display=$1 file=$2
+  (umask 077 && : >"$file")
+  local entry
+  xauth -q -f "$file" add "$display" MIT-MAGIC-COOKIE-1 "$(mcookie)"
+  entry=$(xauth -q -f "$file" nlist "$display")
+  sed 's/^..../ffff/' <<<"$entry" | xauth -q -f "$file" nmerge -
+}
+
+# Prints the path of a copy of our server's cookie that USER (a name or a number) alone can
+# read, made in $work (which others may then pass through, but not list).
+xauthority_for() {
+  local user=$1 copy
+  copy=$work/Xauthority-$user
+  install -m 600 -o "$user" "$XAUTHORITY" "$copy"
+  chmod go+x "$work"
+  echo "$copy"
 }
 
 # Starts a window manager on our X server, as a desktop has: fullscreen is asked of it.
