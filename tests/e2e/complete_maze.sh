@@ -17,33 +17,26 @@ shots=${3:-}
 
 # FACILE: 11 x 11 squares of 6 pixels from (121, 81).
 board=(121 81 6 11 11)
-walk() { for key in $1; do tap "$key" 0.15; done; }
-lit_in() { # pixels that are not black in a box of the screenshot
-  convert "$1" -crop "$4x$5+$2+$3" +repage -fill white +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:
-}
 
 start_xvfb "$screen"
 start_game
 read -r window_width window_height < <(window_size)
-tap z 0.6          # B on FACILE
-shoot start
-keys=$("$route" "$work/start.png" "${board[@]}" items) || fail "could not route to the items"
-walk "$keys"
+tap z # B on FACILE
+wait_for_shot start "the play screen" shows_play start
+steps=$("$route" --squares "$work/start.png" "${board[@]}" items) || fail "could not route to the items"
+walk "$steps"
 shoot collected
 [ "$(lit_in "$work/collected.png" 5 225 60 14)" -gt 0 ] || fail "the prompt PRESS [SELECT] TO QUIT is missing"
 
-keys=$("$route" "$work/collected.png" "${board[@]}" exit) || fail "no open exit to route to"
-walk "$keys"
-shoot complete
-# MAZE COMPLETE -- [START] starts at x 70: nothing left of it on the bottom line.
-[ "$(lit_in "$work/complete.png" 0 225 68 14)" -eq 0 ] || fail "the bottom line still starts at x 5"
-[ "$(lit_in "$work/complete.png" 70 225 120 14)" -gt 0 ] || fail "no text from x 70 on the bottom line"
+steps=$("$route" --squares "$work/collected.png" "${board[@]}" exit) || fail "no open exit to route to"
+walk "$steps"
+wait_for_shot complete "MAZE COMPLETE -- [START] on the bottom line" shows_complete complete
 
-tap Return 0.5     # START on the complete maze: back to the menu
-shoot menu
-[ "$(pixel "$work/menu.png" 130 20)" = FFFFFF ] || fail "START did not return to the menu"
-tap Up 0.3         # up from FACILE wraps to EXIT
-tap z 0.3
+tap Return # START on the complete maze: back to the menu, FACILE highlighted
+wait_for_shot menu "the menu after START" shows_menu menu 0
+tap Up # up from FACILE wraps to EXIT
+wait_for_shot menu "the highlight on EXIT" shows_menu menu 7
+tap z
 
 expect_end $'CGameEngine Init\nCMenuState Cleanup\nCMenuState Cleanup\nCGameEngine Cleanup'
 echo "complete_maze: FACILE completed in a $window_width x $window_height window"

@@ -18,19 +18,14 @@ start_panel() {
   read -r width screen_height < <(xdotool getdisplaygeometry)
   xmessage -geometry "${width}x$height+0+$((screen_height - height))" -name tangleway-test-panel "" 2>/dev/null &
   panel_pid=$!
-  for _ in $(seq 50); do
-    panel=$(xdotool search --name '^tangleway-test-panel$' 2>/dev/null | head -n 1) || true
-    [ -n "$panel" ] && break
-    sleep 0.1
-  done
-  [ -n "$panel" ] || fail "the panel's window did not appear"
+  wait_until "the panel's window did not appear" panel_shown
+  panel=$(xdotool search --name '^tangleway-test-panel$' | head -n 1)
   xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0, 0, 0, $height, 0, 0, 0, 0, 0, 0, 0, $((width - 1))"
-  for _ in $(seq 50); do
-    xprop -root _NET_WORKAREA | grep -q "= 0, 0, $width, $((screen_height - height))," && return 0
-    sleep 0.1
-  done
-  fail "the window manager did not keep the panel's $height rows clear: $(xprop -root _NET_WORKAREA)"
+  poll work_area_is "0, 0, $width, $((screen_height - height))," ||
+    fail "the window manager did not keep the panel's $height rows clear: $(xprop -root _NET_WORKAREA)"
 }
+panel_shown() { xdotool search --name '^tangleway-test-panel$' >/dev/null 2>&1; }
+work_area_is() { xprop -root _NET_WORKAREA | grep -q "= $1"; }
 
 # Checks that the window with its frame lies inside the usable area WIDTH x HEIGHT from (0, 0).
 expect_frame_inside() {
@@ -44,7 +39,7 @@ expect_frame_inside() {
 
 # SCREEN WINDOW_FACTOR FULLSCREEN_FACTOR [PANEL_HEIGHT]
 check_screen() {
-  local size=$1 window_factor=$2 factor=$3 panel=${4:-0} width height differ
+  local size=$1 window_factor=$2 factor=$3 panel=${4:-0} width height
   width=${size%x*} height=${size#*x}
   start_xvfb "$size"
   start_wm
@@ -52,22 +47,20 @@ check_screen() {
   start_game
   expect_window $((320 * window_factor)) $((240 * window_factor))
   expect_frame_inside "$width" $((height - panel))
-  shoot "menu-$size"
-  [ -f "$work/menu-$size.png" ] || fail "the window on $size is not a whole multiple of 320 x 240"
+  wait_for_shot "menu-$size" "the menu in a ${window_factor}x window" shows_menu "menu-$size" 0
 
-  tap F11 0.5
+  tap F11
   expect_window "$width" "$height"
-  shoot "fullscreen-$size"
   # The whole screen: the menu at the factor, every pixel a copy of its game pixel, centred on black.
   convert "$work/menu-$size.png" -scale "$((factor * 100))%" -background black -gravity center \
     -extent "${width}x$height" "$work/fullscreen-$size-expected.png"
-  differ=$(differing_pixels "$work/fullscreen-$size-window.png" "$work/fullscreen-$size-expected.png")
-  [ "$differ" = 0 ] || fail "fullscreen on $size: $differ pixels differ from the menu at ${factor}x, centred on black"
+  poll shot_shows "fullscreen-$size" same_picture "$work/fullscreen-$size-window.png" "$work/fullscreen-$size-expected.png" ||
+    fail "fullscreen on $size: $(differing_pixels "$work/fullscreen-$size-window.png" "$work/fullscreen-$size-expected.png") pixels differ from the menu at ${factor}x, centred on black"
   [ -z "$shots" ] || cp "$work/fullscreen-$size-window.png" "$shots/fullscreen-$size.png"
 
-  tap F11 0.5
+  tap F11
   expect_window $((320 * window_factor)) $((240 * window_factor))
-  tap alt+F4 0.3
+  tap alt+F4
   expect_end $'CGameEngine Init\nCMenuState Cleanup\nCGameEngine Cleanup'
   if [ -n "$panel_pid" ]; then kill "$panel_pid" 2>/dev/null || true; wait "$panel_pid" 2>/dev/null || true; panel_pid=; fi
   stop_xvfb

@@ -1,6 +1,9 @@
 // Reads a maze off a screenshot of the play screen and prints the arrow keys that walk the
 // player to every item (mode "items") or to the open exit (mode "exit"), one square per key.
-// Usage: maze_route SHOT.png BOARD_X BOARD_Y CELL_SIZE GRID_COLS GRID_ROWS items|exit
+// With --squares first, each key is followed by "@X,Y": the middle of the square it leads to, in
+// the screenshot's pixels. Mode "corridor" prints the first key of the way to the items and,
+// after "@", the last square that key leads to when held (where a wall stops the player).
+// Usage: maze_route [--squares] SHOT.png BOARD_X BOARD_Y CELL_SIZE GRID_COLS GRID_ROWS items|exit|corridor
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -80,8 +83,13 @@ std::vector<int> WalkTo(const std::vector<std::vector<Square>>& grid, int& row, 
 
 int main(int argc, char** argv)
 {
+    const bool squares = argc > 1 && std::strcmp(argv[1], "--squares") == 0;
+    if (squares) {
+        --argc;
+        ++argv;
+    }
     if (argc != 8) {
-        std::fprintf(stderr, "usage: %s SHOT.png BOARD_X BOARD_Y CELL_SIZE GRID_COLS GRID_ROWS items|exit\n", argv[0]);
+        std::fprintf(stderr, "usage: maze_route [--squares] SHOT.png BOARD_X BOARD_Y CELL_SIZE GRID_COLS GRID_ROWS items|exit|corridor\n");
         return 2;
     }
     SDL_Surface* shot = IMG_Load(argv[1]);
@@ -92,6 +100,11 @@ int main(int argc, char** argv)
     const int x = std::atoi(argv[2]), y = std::atoi(argv[3]), cell = std::atoi(argv[4]);
     const int cols = std::atoi(argv[5]), rows = std::atoi(argv[6]);
     const bool toExit = std::strcmp(argv[7], "exit") == 0;
+    const bool corridor = std::strcmp(argv[7], "corridor") == 0;
+    // The middle of square (r, c) in the screenshot, as "@X,Y".
+    const auto at = [&](int r, int c) {
+        return "@" + std::to_string(x + c * (cell + 1) + cell / 2) + "," + std::to_string(y + r * (cell + 1) + cell / 2);
+    };
 
     std::vector<std::vector<Square>> grid(rows, std::vector<Square>(cols));
     int row = -1, col = -1, items = 0;
@@ -122,14 +135,28 @@ int main(int argc, char** argv)
 
     std::string keys;
     for (int goal = 0; goal < (toExit ? 1 : items); ++goal) {
+        int r = row, c = col;
         const std::vector<int> walk = WalkTo(grid, row, col, toExit ? Exit : Item);
         if (walk.empty()) {
             std::fprintf(stderr, "maze_route: no way to the %s\n", toExit ? "exit" : "next item");
             return 1;
         }
+        if (corridor) {
+            const Step& step = steps[walk.front()];
+            while (r + step.dRow >= 0 && r + step.dRow < rows && c + step.dCol >= 0 && c + step.dCol < cols &&
+                   grid[r + step.dRow][c + step.dCol] != Wall) {
+                r += step.dRow;
+                c += step.dCol;
+            }
+            keys = std::string(step.key) + at(r, c) + " ";
+            break;
+        }
         grid[row][col] = Floor;
-        for (const int s : walk)
-            keys += std::string(steps[s].key) + " ";
+        for (const int s : walk) {
+            r += steps[s].dRow;
+            c += steps[s].dCol;
+            keys += std::string(steps[s].key) + (squares ? at(r, c) : "") + " ";
+        }
     }
     std::printf("%s\n", keys.c_str());
     SDL_FreeSurface(shot);

@@ -25,6 +25,9 @@ expect_blocks() {
   [ "$differ" = 0 ] || fail "$differ pixels of the $name window are not in uniform ${factor}x${factor} blocks"
 }
 
+# Whether the shot NAME-window.png is the picture EXPECTED, pixel for pixel.
+shot_is() { same_picture "$work/$1-window.png" "$2"; }
+
 # The menu's demo maze: its walls and the player where they are on the handheld's screen.
 expect_demo_maze() {
   [ "$(pixel "$work/$1.png" 130 20)" = FFFFFF ] || fail "the demo maze's corner wall is not white at (130, 20)"
@@ -32,54 +35,52 @@ expect_demo_maze() {
   [ "$(pixel "$work/$1.png" 133 23)" = FF0000 ] || fail "the demo maze's player is not red at (133, 23)"
 }
 
+# Whether the window is shown again and has the focus.
+restored_with_focus() { xwininfo -id "$window" | grep -q 'IsViewable' && window_focused; }
+
+# Whether the whole screen shows the menu unscaled in its middle and black at (10, 10).
+centred_on_black() {
+  import -window root "$work/root-window.png" &&
+    convert "$work/root-window.png" -crop 320x240+480+392 +repage "$work/centre.png" &&
+    same_picture "$work/centre.png" "$work/menu.png" && pixels_are "$work/root-window.png" 10,10=000000
+}
+
 start_xvfb 1280x1024
 start_wm
 start_game
 expect_window $((320 * scale)) $((240 * scale))
-shoot menu
+wait_for_shot menu "the menu" shows_menu menu 0
 expect_demo_maze menu
 expect_blocks menu "$scale"
 
 # openbox unmaps a minimised window, and Xvfb keeps nothing of an unmapped window's pixels.
 xdotool windowminimize --sync "$window"
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-for _ in $(seq 50); do
-  xwininfo -id "$window" | grep -q 'IsViewable' && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
-  sleep 0.1
-done
-xwininfo -id "$window" | grep -q 'IsViewable' || fail "the minimised window did not come back"
-shoot restored
-differ=$(differing_pixels "$work/menu-window.png" "$work/restored-window.png")
-[ "$differ" = 0 ] || fail "brought back from minimised, $differ pixels of the window differ from the menu"
+xdotool windowactivate --sync "$window"
+wait_until "the minimised window did not come back with the focus" restored_with_focus
+wait_for_shot restored "the menu again in the window brought back from minimised" shot_is restored "$work/menu-window.png"
 
 if [ "$scale" -gt 1 ]; then
+  # 1280 x 1024 holds 4 x 320 by 4 x 240: a 1280 x 960 picture between two black bars of 32 rows.
+  convert "$work/menu.png" -scale 400% -background black -gravity center -extent 1280x1024 "$work/fullscreen-expected.png"
   for keys in F11 alt+Return; do
-    tap "$keys" 0.5
+    tap "$keys"
     expect_window 1280 1024
-    shoot fullscreen
-    # 1280 x 1024 holds 4 x 320 by 4 x 240: a 1280 x 960 picture between two black bars of 32 rows.
-    convert "$work/menu.png" -scale 400% -background black -gravity center -extent 1280x1024 "$work/fullscreen-expected.png"
-    differ=$(differing_pixels "$work/fullscreen-window.png" "$work/fullscreen-expected.png")
-    [ "$differ" = 0 ] || fail "after $keys, $differ pixels of the screen differ from the menu at 4x between black bars"
-    tap "$keys" 0.5
+    wait_for_shot fullscreen "after $keys, the menu at 4x between black bars" shot_is fullscreen "$work/fullscreen-expected.png"
+    tap "$keys"
     expect_window 960 720
-    shoot back
+    wait_for_shot back "after $keys again, the menu in the 3x window" shot_is back "$work/menu-window.png"
     expect_blocks back 3
   done
 else
-  # The classic library shows the screen as it is in the middle of a fullscreen window of its own.
-  tap F11 0.5
-  import -window root "$work/root.png"
-  convert "$work/root.png" -crop 320x240+480+392 +repage "$work/centre.png"
-  differ=$(differing_pixels "$work/centre.png" "$work/menu.png")
-  [ "$differ" = 0 ] || fail "after F11, the middle of the screen is not the menu ($differ pixels differ)"
-  [ "$(pixel "$work/root.png" 10 10)" = 000000 ] || fail "after F11, the screen around the menu is not black"
-  tap F11 0.5
+  # The classic library shows the screen as it is in the middle of a fullscreen window of its own,
+  # the rest of the screen black.
+  tap F11
+  wait_until "after F11, the menu did not show in the middle of a black screen" centred_on_black
+  tap F11
 fi
 
-tap Escape 0.3     # SELECT on the menu does nothing
-for _ in 1 2 3 4 5 6 7; do tap Down 0.28; done
-tap z 0.3          # B on EXIT
+tap Escape # SELECT on the menu does nothing: the next Down moves the highlight from FACILE
+choose_exit_going_down
 expect_end $'CGameEngine Init\nCMenuState Cleanup\nCGameEngine Cleanup'
 
 # A smaller screen: the largest whole factor that fits.
@@ -88,11 +89,11 @@ start_xvfb 800x600
 start_wm
 start_game
 expect_window $((320 * (scale > 1 ? 2 : 1))) $((240 * (scale > 1 ? 2 : 1)))
-shoot small
+wait_for_shot small "the menu" shows_menu small 0
 expect_demo_maze small
 expect_blocks small $((scale > 1 ? 2 : 1))
 
 # Closing the window (openbox's Alt+F4 asks it to close) ends the game as a quit does.
-tap alt+F4 0.3
+tap alt+F4
 expect_end $'CGameEngine Init\nCMenuState Cleanup\nCGameEngine Cleanup'
 echo "window_scale: the window is scaled as expected"

@@ -61,16 +61,20 @@ start_in_root() {
   run=$work/$1
   mkdir -p "$run/home"
   tar -xzf "$tarball" -C "$run"
+  local display=()
+  if [ -n "${DISPLAY:-}" ]; then
+    standin_xauthority "$run"
+    display=(DISPLAY="$DISPLAY" XAUTHORITY=/standin/Xauthority)
+  fi
   (cd "$run" && run_in_root --session "$root" "$run" /usr/bin/env -i HOME=/standin/home PATH=/usr/bin:/bin \
-    DISPLAY="${DISPLAY:-}" "/standin/$name/tangleway") >"$run/out.txt" 2>"$run/err.txt" &
+    "${display[@]}" "/standin/$name/tangleway") >"$run/out.txt" 2>"$run/err.txt" &
   launcher_pid=$!
 }
 
 # Waits for the started script to end; its status in start_status. NAME says which in a failure.
-wait_for_start() {
+wait_for_script_end() {
   start_status=0
-  for _ in $(seq 100); do kill -0 "$launcher_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$launcher_pid" 2>/dev/null && fail "$1: the game is still running 10 s on"
+  poll process_gone "$launcher_pid" || fail "$1: the game is still running $e2e_deadline s on"
   wait "$launcher_pid" || start_status=$?
   launcher_pid=
 }
@@ -85,47 +89,41 @@ expect_blocks() {
 
 # Plays the tarball in a PC's root: SUITE.
 play_in() {
-  local suite=$1 first_second second differ maps
+  local suite=$1 first_second second maps
   start_xvfb 1280x1024
   start_wm
   first_second=$(date +%s)
   start_in_root "$suite-amd64"
-  window=
-  for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^TANGLEWAY$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && game_pid=$(xdotool getwindowpid "$window" 2>/dev/null) && break
-    kill -0 "$launcher_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -z "$window" ] || [ -z "$game_pid" ]; then
-    fail "$suite: no TANGLEWAY window appeared: $(cat "$run/out.txt" "$run/err.txt")"
-  fi
-  game_pid=
+  poll game_started "$run/out.txt" "$launcher_pid" ||
+    fail "$suite: the game did not start within $e2e_deadline s: $(cat "$run/out.txt" "$run/err.txt")"
+  find_window
+  game_pid=$(xdotool getwindowpid "$window") || fail "$suite: the game's window gives no process id"
 
   # Its own sdl12-compat over the root's SDL2 and C library (the folder is seen where it is mounted).
-  maps=$(cat "/proc/$(xdotool getwindowpid "$window")/maps")
+  maps=$(cat "/proc/$game_pid/maps")
   grep -q " $root/standin/$name/libs/libSDL-1\.2\.so\.0" <<<"$maps" || fail "$suite: the game did not load the tarball's sdl12-compat"
   grep -q " $root/usr/lib/x86_64-linux-gnu/libSDL2-2\.0\.so" <<<"$maps" || fail "$suite: the game did not load the root's SDL2"
   grep -q " $root/.*/libc\.so\.6\| $root/.*/libc-2\.[0-9]*\.so" <<<"$maps" || fail "$suite: the game did not run on the root's C library"
 
   focus_window 480 360
   expect_window 960 720
-  shoot "menu-$suite"
+  wait_for_shot "menu-$suite" "$suite: the menu" shows_menu "menu-$suite" 0
   expect_blocks "menu-$suite" 3
   second=$(demo_maze_second "$work/menu-$suite.png" "$first_second" "$(date +%s)" "$host_build")
 
-  tap F11 0.5
+  tap F11
   expect_window 1280 1024
-  shoot "fullscreen-$suite"
   convert "$work/menu-$suite.png" -scale 400% -background black -gravity center -extent 1280x1024 "$work/fullscreen-expected.png"
-  differ=$(differing_pixels "$work/fullscreen-$suite-window.png" "$work/fullscreen-expected.png")
-  [ "$differ" = 0 ] || fail "$suite: after F11, $differ pixels differ from the menu at 4x centred on black"
-  tap F11 0.5
+  poll shot_shows "fullscreen-$suite" same_picture "$work/fullscreen-$suite-window.png" "$work/fullscreen-expected.png" ||
+    fail "$suite: after F11, $(differing_pixels "$work/fullscreen-$suite-window.png" "$work/fullscreen-expected.png") pixels differ from the menu at 4x centred on black"
+  tap F11
   expect_window 960 720
 
-  tap Up 0.3         # up from FACILE wraps to EXIT
-  tap z 0.3
-  wait_for_start "$suite"
+  tap Up # up from FACILE wraps to EXIT
+  wait_for_shot "menu-$suite" "$suite: the highlight on EXIT" shows_menu "menu-$suite" 7
+  tap z
+  wait_for_script_end "$suite"
+  game_pid=
   [ "$start_status" = 0 ] || fail "$suite: the game ended with status $start_status: $(cat "$run/err.txt")"
   [ "$(cat "$run/out.txt")" = $'CGameEngine Init\nCMenuState Cleanup\nCGameEngine Cleanup' ] ||
     fail "$suite: the game's trace was: $(cat "$run/out.txt")"
@@ -141,7 +139,7 @@ play_in bookworm
 
 # Without SDL2: what to install, and status 1.
 start_in_root bookworm-amd64-nosdl2
-wait_for_start "without SDL2"
+wait_for_script_end "without SDL2"
 [ "$start_status" = 1 ] || fail "without SDL2 the start script exited with status $start_status, not 1: $(cat "$run/err.txt")"
 for install in "apt install libsdl2-2.0-0" "dnf install SDL2" "pacman -S sdl2"; do
   grep -qF "$install" "$run/err.txt" || fail "without SDL2 the start script does not say \"$install\": $(cat "$run/err.txt")"
@@ -160,7 +158,7 @@ cc -shared -fPIC -Wl,-soname,libSDL2-2.0.so.0 -o "$old_root/usr/lib/x86_64-linux
 mkdir -p "$work/ldconfig"
 run_in_root "$PWD/$old_root" "$work/ldconfig" /sbin/ldconfig || fail "ldconfig failed in the root with SDL2 2.0.10"
 start_in_root bookworm-amd64-oldsdl2
-wait_for_start "with SDL2 2.0.10"
+wait_for_script_end "with SDL2 2.0.10"
 [ "$start_status" = 1 ] || fail "with SDL2 2.0.10 the start script exited with status $start_status, not 1: $(cat "$run/err.txt")"
 grep -q "^tangleway: this system's SDL2 is 2\.0\.10 (/.*/libSDL2-2\.0\.so\.0), too old: TANGLEWAY needs SDL2 2\.0\.14 or newer" "$run/err.txt" ||
   fail "with SDL2 2.0.10 the start script does not say which SDL2 it found and which it needs: $(cat "$run/err.txt")"

@@ -88,10 +88,9 @@ start_xvfb 1280x1024 # room for a window scaled up to 4 times
 mkdir "$work/elsewhere"
 (cd "$work/elsewhere" && exec "${in_usr[@]}" /usr/games/tangleway) >"$work/out.txt" 2>"$work/err.txt" &
 game_pid=$!
-window=$(timeout 10 xdotool search --sync --name '^TANGLEWAY$' | head -n 1) ||
-  fail "no TANGLEWAY window appeared: $(cat "$work/err.txt")"
-xdotool mousemove --window "$window" 10 10
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+wait_for_game_start "$work/out.txt" "$game_pid"
+find_window
+focus_window 10 10
 
 # The wrapper ran the game from its data folder, on sdl12-compat's SDL 1.2.
 [ "$(readlink "/proc/$game_pid/cwd")" = /usr/share/games/tangleway ] ||
@@ -101,32 +100,18 @@ grep -q " /usr/lib/$multiarch/sdl12-compat/libSDL-1\.2\.so" "/proc/$game_pid/map
   fail "the game did not load sdl12-compat's libSDL-1.2.so.0"
 
 # The window shows the 320x240 screen enlarged by a whole factor.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-scale=$((WIDTH / 320))
-[ "$scale" -ge 1 ] && [ "$WIDTH" -eq $((320 * scale)) ] && [ "$HEIGHT" -eq $((240 * scale)) ] ||
-  fail "the window is ${WIDTH}x${HEIGHT}, not 320x240 times a whole factor"
+read -r width height < <(window_size)
+scale=$((width / 320))
+[ "$scale" -ge 1 ] && [ "$width" -eq $((320 * scale)) ] && [ "$height" -eq $((240 * scale)) ] ||
+  fail "the window is ${width}x${height}, not 320x240 times a whole factor"
 
-# A screenshot once the window has stopped changing; a screen pixel is read at its middle.
-import -window "$window" "$work/before.png"
-for _ in $(seq 25); do
-  sleep 0.2
-  import -window "$window" "$work/menu.png"
-  compare -metric AE "$work/before.png" "$work/menu.png" null: 2>/dev/null && break
-  mv "$work/menu.png" "$work/before.png"
-done
-[ -f "$work/menu.png" ] || mv "$work/before.png" "$work/menu.png"
-screen_pixel() { pixel "$work/menu.png" $(($2 * scale + scale / 2)) $(($3 * scale + scale / 2)) | grep -qx "$1"; }
-screen_pixel FFFFFF 130 20 || fail "the demo maze's corner wall is not white at (130, 20) (scale $scale)"
-screen_pixel FFFFFF 173 63 || fail "the demo maze's far corner is not white at (173, 63) (scale $scale)"
-screen_pixel FF0000 133 23 || fail "the demo maze's player is not red at (133, 23) (scale $scale)"
-screen_pixel 000000 129 19 || fail "the demo maze does not start at (130, 20) (scale $scale)"
-# The title was written, so the font was found through the link.
-title=$(convert "$work/menu.png" -crop "$((80 * scale))x$((14 * scale))+$((120 * scale))+$((78 * scale))" \
-  -format '%[fx:maxima.r]' info:)
-[ "$title" = 1 ] || fail "no title text on the menu: the font did not load"
+# The menu: its demo maze where it belongs, FACILE highlighted, and the title written, so the font
+# was found through the link.
+wait_for_shot menu "the menu (scale $scale)" shows_menu menu 0
+pixels_are "$work/menu.png" 129,19=000000 || fail "the demo maze does not start at (130, 20) (scale $scale)"
+[ "$(lit_in "$work/menu.png" 120 78 80 14)" -gt 0 ] || fail "no title text on the menu: the font did not load"
 
-for _ in 1 2 3 4 5 6 7; do tap Down 0.28; done
-tap z 0.3 # B on EXIT
+choose_exit_going_down
 expect_end $'CGameEngine Init\nCMenuState Cleanup\nCGameEngine Cleanup'
 echo "package_test: tangleway started from $work/elsewhere showed the menu at scale $scale and ended with status 0"
 

@@ -114,52 +114,49 @@ fi
 cmake --build "$host_build" -j"$(nproc)" --target desktop_frames maze_route >"$work/host-build.log" 2>&1 ||
   fail "cannot build desktop_frames and maze_route: $(tail -n 20 "$work/host-build.log")"
 route=$host_build/tests/maze_route
+# The waits' shots are of the panel, each checked as the player sees it (panel_shot).
+shot_command=panel_shot
 
-# Waits until the panel (PANEL_W x PANEL_H) stops changing; checks that it shows the game's
-# 320 x 240 screen at factor k (the largest whole one that fits), centred, every game pixel a
-# uniform k x k block, the border black; saves that screen as $run/NAME.png (and the panel as
-# $run/NAME-panel.png when a check fails).
+# Takes one shot of the panel (PANEL_W x PANEL_H) and checks that it shows the game's 320 x 240
+# screen at factor k (the largest whole one that fits), centred, every game pixel a uniform k x k
+# block, the border black: then saves that screen as $run/NAME.png and returns 0; otherwise says
+# what is wrong in panel_issue (the panel saved as $run/NAME-panel.png) and returns 1. The shot
+# command the waits take (shot_command).
 panel_shot() {
-  local before=$run/settle-before.rgb after=$run/settle-after.rgb still=0
+  local shot=$run/$1.rgb
   local k=$((panel_w / 320 < panel_h / 240 ? panel_w / 320 : panel_h / 240))
   local w=$((320 * k)) h=$((240 * k))
   local x=$(((panel_w - w) / 2)) y=$(((panel_h - h) / 2))
-  import -window root -depth 8 "rgb:$before"
-  for _ in $(seq 80); do
-    sleep 0.25
-    import -window root -depth 8 "rgb:$after"
-    if cmp -s "$before" "$after"; then
-      still=$((still + 1))
-      [ "$still" -lt 2 ] || break
-    else
-      still=0
-      mv "$after" "$before"
-    fi
-  done
-  [ "$still" -ge 2 ] || fail "$name: the panel ($1) was still changing after 20 s"
+  rm -f "$run/$1.png"
+  import -window root -depth 8 "rgb:$shot" 2>/dev/null || { panel_issue="import could not take a shot"; return 1; }
   # In one pass: the pixels that are not black outside the centred picture; the picture taken one
   # pixel of each k x k block (saved), enlarged again by k, and the pixels where that differs.
   local counts border differ
-  counts=$(convert -size "${panel_w}x$panel_h" -depth 8 "rgb:$after" \
+  counts=$(convert -size "${panel_w}x$panel_h" -depth 8 "rgb:$shot" \
     \( +clone -fill black -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))" -fill white +opaque black \
        -format '%[fx:int(mean*w*h+0.5)] ' -write info: +delete \) \
     -crop "${w}x$h+$x+$y" +repage \( +clone -sample 320x240 -write "$run/$1.png" -sample "${w}x$h" \) \
     -compose difference -composite -fill white +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:)
   read -r border differ <<<"$counts"
-  if [ "$border" != 0 ] || [ "$differ" != 0 ]; then
-    convert -size "${panel_w}x$panel_h" -depth 8 "rgb:$after" "$run/$1-panel.png"
-    [ "$border" = 0 ] ||
-      fail "$name: $border pixels around a centred ${w}x$h picture (${k}x at $x,$y) are not black: $run/$1-panel.png"
-    fail "$name: the ${w}x$h picture at $x,$y is not the 320x240 screen in uniform ${k}x$k blocks ($differ pixels differ): $run/$1-panel.png"
-  fi
+  [ "$border" = 0 ] && [ "$differ" = 0 ] && return 0
+  rm -f "$run/$1.png"
+  convert -size "${panel_w}x$panel_h" -depth 8 "rgb:$shot" "$run/$1-panel.png"
+  panel_issue="$border pixels around a centred ${w}x$h picture (${k}x at $x,$y) are not black"
+  [ "$border" != 0 ] ||
+    panel_issue="the ${w}x$h picture at $x,$y is not the 320x240 screen in uniform ${k}x$k blocks ($differ pixels differ)"
+  panel_issue+=": $run/$1-panel.png"
+  return 1
 }
 
-# Pixels that are not black in a box of a 320 x 240 shot: SHOT X Y WIDTH HEIGHT.
-lit_in() {
-  convert "$1" -crop "$4x$5+$2+$3" +repage -fill white +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:
+# Takes shots of the panel until one shows the game's screen as panel_shot checks it and CHECK...
+# holds; fails saying WHAT did not show. Usage: panel_wait NAME WHAT CHECK...
+panel_wait() {
+  local shot=$1 what=$2
+  shift 2
+  panel_issue=
+  poll shot_shows "$shot" "$@" ||
+    fail "$name: $what did not show within $e2e_deadline s${panel_issue:+ (the last shot: $panel_issue)}"
 }
-
-walk() { for key in $1; do tap "$key" "$step_pause"; done; }
 
 # Files and folders under the given folders, one a line.
 file_list() { find "$@" | sort; }
@@ -303,9 +300,15 @@ play_panel() {
   mkdir -p "$home" "$roms/ports" "$run/tmp" "$run/input-by-path"
   : >"$run/input-by-path/${pad_path[$arch]}"
   : >"$run/calls"
-  # The frontend's environment: little more than HOME and the display (and qemu's library prefix).
+  # The frontend's environment: little more than HOME and the display with its cookie (and qemu's
+  # library prefix). In an amd64 root the cookie is a copy in the device's files, at /standin.
   local frontend=(HOME="$home_inside" PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY="$DISPLAY")
-  [ "$debarch" = amd64 ] || frontend+=(QEMU_LD_PREFIX="$root")
+  if [ "$debarch" = amd64 ]; then
+    standin_xauthority "$run"
+    frontend+=(XAUTHORITY=/standin/Xauthority)
+  else
+    frontend+=(XAUTHORITY="$XAUTHORITY" QEMU_LD_PREFIX="$root")
+  fi
   if [ "$xdg" = default ]; then
     data=$home/.local/share
   else
@@ -314,9 +317,6 @@ play_panel() {
   fi
   local leave=no
   [ "$play" = yes ] || leave=yes
-  # Time between taps, for the game to take each press and release (longer under emulation).
-  local step_pause=0.2
-  [ "$debarch" != amd64 ] || step_pause=0.15
   write_control_folder "$data/PortMaster" "$leave" "$loader_root" "$glibc"
   unzip -q "$port_zip" -d "$roms/ports"
   [ -x "$roms/ports/Tangleway.sh" ] && [ -x "$gamedir/tangleway.$arch" ] ||
@@ -337,20 +337,11 @@ play_panel() {
     (cd "$run" && exec setsid env -i "${frontend[@]}" bash "$roms/ports/Tangleway.sh") >"$run/launcher.txt" 2>&1 &
   fi
   launcher_pid=$!
-  # The game's window, once it is still there a moment after being found: SDL2 may open and
-  # close one as it starts.
-  local found
-  window= game_pid=
-  for _ in $(seq 600); do
-    found=$(xdotool search --onlyvisible --name '^TANGLEWAY$' 2>/dev/null | head -n 1) || true
-    if [ -n "$found" ] && [ "$found" = "$window" ]; then
-      game_pid=$(xdotool getwindowpid "$window" 2>/dev/null) && break
-    fi
-    window=$found
-    kill -0 "$launcher_pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  [ -n "$window" ] && [ -n "$game_pid" ] || fail "$name: no TANGLEWAY window appeared: $(cat "$run/launcher.txt")"
+  # The game has made and shown its window once its first trace line is in log.txt.
+  poll game_started "$gamedir/log.txt" "$launcher_pid" ||
+    fail "$name: the game did not start within $e2e_deadline s: $(cat "$run/launcher.txt")"
+  find_window
+  game_pid=$(xdotool getwindowpid "$window") || fail "$name: the game's window gives no process id"
   echo "$game_pid" >"$run/game.pid"
 
   # The game runs the port's sdl12-compat over the device's SDL2, with the launcher's environment.
@@ -370,7 +361,8 @@ play_panel() {
   # The menu fills the panel at its whole factor, its demo maze as the host's game draws it for
   # its second.
   expect_window "$panel_w" "$panel_h"
-  panel_shot menu
+  shot_dir=$run
+  panel_wait menu "the menu" shows_menu menu 0
   local match
   match=$(demo_maze_second "$run/menu.png" "$first_second" "$(date +%s)" "$host_build")
 
@@ -378,28 +370,25 @@ play_panel() {
   if [ "$play" = yes ]; then
     # FACILE to every item, then to the open exit, START back to the menu.
     trace=$played_trace
-    tap z "$step_pause"
-    panel_shot start
-    keys=$("$route" "$run/start.png" "${board[@]}" items) || fail "$name: could not route to the items: $run/start.png"
-    walk "$keys"
-    panel_shot collected
+    tap z
+    panel_wait start "the play screen" shows_play start
+    steps=$("$route" --squares "$run/start.png" "${board[@]}" items) || fail "$name: could not route to the items: $run/start.png"
+    walk "$steps"
+    panel_shot collected || fail "$name: $panel_issue"
     # The exit shows green, and so can be routed to, only once every item is collected.
-    keys=$("$route" "$run/collected.png" "${board[@]}" exit) || fail "$name: no open exit to route to: $run/collected.png"
-    walk "$keys"
-    panel_shot complete
-    [ "$(lit_in "$run/complete.png" 0 225 68 14)" -eq 0 ] || fail "$name: the maze is not complete: $run/complete.png"
-    [ "$(lit_in "$run/complete.png" 70 225 120 14)" -gt 0 ] || fail "$name: MAZE COMPLETE is missing: $run/complete.png"
-    tap Return "$step_pause"
-    panel_shot back
-    [ "$(pixel "$run/back.png" 130 20)" = FFFFFF ] || fail "$name: START did not return to the menu: $run/back.png"
+    steps=$("$route" --squares "$run/collected.png" "${board[@]}" exit) || fail "$name: no open exit to route to: $run/collected.png"
+    walk "$steps"
+    panel_wait complete "MAZE COMPLETE -- [START] on the bottom line" shows_complete complete
+    tap Return
+    panel_wait menu "the menu after START" shows_menu menu 0
   fi
   # EXIT: up from FACILE wraps to it.
-  tap Up "$step_pause"
-  tap z "$step_pause"
+  tap Up
+  panel_wait menu "the highlight on EXIT" shows_menu menu 7
+  tap z
 
   local status=0
-  for _ in $(seq 300); do kill -0 "$launcher_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$launcher_pid" 2>/dev/null && fail "$name: the launcher is still running 30 s after EXIT"
+  poll process_gone "$launcher_pid" || fail "$name: the launcher is still running $e2e_deadline s after EXIT"
   wait "$launcher_pid" || status=$?
   [ "$status" -eq 0 ] || fail "$name: the launcher exited with status $status: $(cat "$run/launcher.txt")"
   kill -0 "$game_pid" 2>/dev/null && fail "$name: the game still runs after the launcher ended"
@@ -418,13 +407,12 @@ $(cat "$run/calls")"
     kill -0 "$gptokeyb_pid" 2>/dev/null || fail "$name: gptokeyb did not outlive pm_finish, as this firmware's pm_finish leaves it"
     kill "$gptokeyb_pid"
   else
-    for _ in $(seq 50); do kill -0 "$gptokeyb_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$gptokeyb_pid" 2>/dev/null && fail "$name: gptokeyb still runs after pm_finish killed it"
+    poll process_gone "$gptokeyb_pid" || fail "$name: gptokeyb still runs $e2e_deadline s after pm_finish killed it"
   fi
   launcher_pid=
 
   # log.txt holds the game's trace (tee may still be writing it as the launcher ends).
-  for _ in $(seq 50); do grep -q 'CGameEngine Cleanup' "$gamedir/log.txt" 2>/dev/null && break; sleep 0.1; done
+  poll grep -q 'CGameEngine Cleanup' "$gamedir/log.txt" || true
   [ "$(grep -E '^C(GameEngine|MenuState|PlayState) ' "$gamedir/log.txt")" = "$trace" ] ||
     fail "$name: log.txt does not hold the game's trace:
 $(cat "$gamedir/log.txt")"

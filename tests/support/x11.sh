@@ -1,20 +1,44 @@
 # Shared by the end-to-end tests: a private Xvfb, the real game in it, key taps and screenshots.
 # Sourced; the caller sets "game" (the executable) and may set "shots" (a folder to keep shots in).
 # TANGLEWAY_SDL (set by CTest: compat or classic) names the SDL 1.2 the game must have loaded.
+# Nothing here waits for a fixed time: every wait polls for what it waits for, until a deadline
+# ($e2e_deadline seconds) after which the test fails saying what did not happen.
 
 work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
 game_pid=
 window=
+# Where shoot saves its pictures.
+shot_dir=$work
+e2e_deadline=30
 e2e_cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  # A game stopped for a tap is let go on first, so that it can end.
+  [ -n "$game_pid" ] && kill -CONT "$game_pid" 2>/dev/null && kill "$game_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap e2e_cleanup EXIT
 fail() { echo "$(basename "$0"): $*" >&2; exit 1; }
+
+# Runs COMMAND... until it succeeds, polling every 0.05 s, for at most $e2e_deadline seconds;
+# returns 1 if it never did.
+poll() {
+  local deadline=$((SECONDS + e2e_deadline))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# Polls COMMAND... as poll does; past the deadline the test fails with "WHAT within N s" (WHAT
+# says what did not happen). Usage: wait_until WHAT COMMAND...
+wait_until() {
+  local what=$1
+  shift
+  poll "$@" || fail "$what within $e2e_deadline s"
+}
 
 # Ends the program PID (a child of this shell) with TERM, and with KILL if it is still running
 # after SECONDS; returns once it is gone.
@@ -30,47 +54,51 @@ for tool in Xvfb xdotool convert import; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps test installs it)"
 done
 
-# Starts an X server of our own, whatever DISPLAY says, with a screen of WIDTHxHEIGHT (640x480).
-# Display numbers are drawn at random from a high range and the server is kept only if it is still
-# running once a client reached it: X servers of other sessions on this machine, whose lock files
-# may not be visible here, hold numbers too, and a client would otherwise talk to theirs.
+# Starts an X server of our own, whatever DISPLAY says, with a screen of WIDTHxHEIGHT (640x480),
+# and returns once it takes clients. Xvfb picks a display number no other server holds, here or
+# in another session's namespaces (-displayfd), and names it only once it is ready; it never
+# resets (-noreset: by default a server resets when its last client leaves, and turns away
+# whoever connects meanwhile).
 # The server lets in only clients that hold its cookie: a fresh one in $work/Xauthority (mode
 # 600, exported as XAUTHORITY), so no other user of the machine can type into the program under
 # test or look at it. A program run as another user needs a copy it can read (xauthority_for).
 start_xvfb() {
-  local size=${1:-640x480} number
+  local size=${1:-640x480} number cookie
   command -v xauth >/dev/null || fail "xauth is missing (scripts/install-deps test installs it)"
+  cookie=$(mcookie)
+  # The server takes every cookie of its file, whatever display the entry names.
+  (umask 077 && : >"$work/Xvfb-auth")
+  xauth -q -f "$work/Xvfb-auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+  rm -f "$work/xvfb-display"
+  mkfifo "$work/xvfb-display"
+  Xvfb -displayfd 3 -noreset -auth "$work/Xvfb-auth" -screen 0 "${size}x24" -nolisten tcp \
+    3>"$work/xvfb-display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  read -r -t "$e2e_deadline" number <"$work/xvfb-display" ||
+    fail "Xvfb did not start within $e2e_deadline s: $(cat "$work/xvfb.log")"
+  export DISPLAY=:$number
   export XAUTHORITY=$work/Xauthority
-  for _ in $(seq 20); do
-    number=$((1000 + RANDOM % 20000))
-    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-    new_cookie ":$number" "$XAUTHORITY"
-    Xvfb ":$number" -auth "$XAUTHORITY" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$number"
-    # X11 only: the classic SDL 1.2 would otherwise fall back to a text-mode driver when it
-    # cannot reach the server.
-    export SDL_VIDEODRIVER=x11
-    for _ in $(seq 50); do
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      xdotool getdisplaygeometry >/dev/null 2>&1 && { sleep 0.2; kill -0 "$xvfb_pid" 2>/dev/null && return 0; break; }
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=
-  done
-  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  add_cookie "$DISPLAY" "$cookie" "$XAUTHORITY"
+  # X11 only: the classic SDL 1.2 would otherwise fall back to a text-mode driver when it
+  # cannot reach the server.
+  export SDL_VIDEODRIVER=x11
 }
 
-# Writes FILE (mode 600) holding a new random cookie for DISPLAY, for any host name: a client in
-# a chroot or a namespace of its own finds it too.
-new_cookie() {
-  local display=$1 file=$2
+# Writes FILE (mode 600) holding COOKIE for DISPLAY, for any host name: a client in a chroot or
+# a namespace of its own finds it too.
+add_cookie() {
+  local display=$1 cookie=$2 file=$3 entry
   (umask 077 && : >"$file")
-  local entry
-  xauth -q -f "$file" add "$display" MIT-MAGIC-COOKIE-1 "$(mcookie)"
+  xauth -q -f "$file" add "$display" MIT-MAGIC-COOKIE-1 "$cookie"
   entry=$(xauth -q -f "$file" nlist "$display")
   sed 's/^..../ffff/' <<<"$entry" | xauth -q -f "$file" nmerge -
+}
+
+# Checks that our X server turns away a client without its cookie.
+expect_cookie_required() {
+  : >"$work/no-cookie"
+  ! XAUTHORITY=$work/no-cookie xdotool getdisplaygeometry >/dev/null 2>&1 ||
+    fail "the X server on $DISPLAY let in a client without its cookie"
 }
 
 # Prints the path of a copy of our server's cookie that USER (a name or a number) alone can
@@ -83,21 +111,17 @@ xauthority_for() {
   echo "$copy"
 }
 
-# Starts a window manager on our X server, as a desktop has: fullscreen is asked of it.
+# Starts a window manager on our X server, as a desktop has (fullscreen is asked of it), and
+# returns once it has taken the screen (it names itself on the root window then).
 start_wm() {
   command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps test installs it)"
-  # Tried again if it ends at once: a server that has only just answered may still turn it away.
-  for _ in 1 2 3; do
-    HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
-    wm_pid=$!
-    for _ in $(seq 50); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-      kill -0 "$wm_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    sleep 0.5
-  done
-  fail "openbox did not start: $(cat "$work/wm.log")"
+  HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  wait_until "openbox did not take the screen" wm_ready
+}
+wm_ready() {
+  kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended as it started: $(cat "$work/wm.log")"
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
 # Ends our X server and its window manager, so that another can start.
@@ -117,14 +141,9 @@ window_size() {
 
 # Waits until the window is WIDTH x HEIGHT.
 expect_window() {
-  local size=
-  for _ in $(seq 30); do
-    size=$(window_size)
-    [ "$size" = "$1 $2" ] && return 0
-    sleep 0.1
-  done
-  fail "the window is $size, not $1 $2"
+  poll window_is "$1 $2" || fail "the window did not become $1 x $2 within $e2e_deadline s: it is $(window_size)"
 }
+window_is() { [ "$(window_size)" = "$1" ]; }
 
 # Checks that the game loaded the SDL 1.2 its run is meant to have.
 expect_sdl() {
@@ -136,36 +155,32 @@ expect_sdl() {
   esac
 }
 
-# Starts the game where its fonts folder is, as the play command does, and waits for its window.
-# A start that could not reach a busy X server (SDL2 says it could not open the display, the
-# classic library that it has no video device) is tried again, twice at most.
+# Waits until the game has written "CGameEngine Init" to TRACE: its window is then made and
+# shown. PID is a process that runs while the game does (the game, or its launcher).
+wait_for_game_start() {
+  wait_until "the game did not start (no \"CGameEngine Init\" in $1)" game_started "$1" "$2"
+}
+game_started() {
+  grep -qx 'CGameEngine Init' "$1" 2>/dev/null && return 0
+  kill -0 "$2" 2>/dev/null || fail "the game ended before it started: $(cat "$1" "$work/err.txt" 2>/dev/null)"
+  return 1
+}
+
+# Sets window to the game's window, once it is shown (the only one named TANGLEWAY).
+find_window() { wait_until "no TANGLEWAY window showed on $DISPLAY" window_shown; }
+window_shown() {
+  window=$(xdotool search --onlyvisible --name '^TANGLEWAY$' 2>/dev/null) && [ "$(wc -l <<<"$window")" = 1 ]
+}
+
+# Starts the game where its fonts folder is, as the play command does, and waits until its
+# window has the focus and shows the menu.
 start_game() {
-  local attempt
-  for attempt in 1 2 3; do
-    (cd "$(dirname "$game")" && exec "$game") >"$work/out.txt" 2>"$work/err.txt" &
-    game_pid=$!
-    # Searched again until shown, and taken once found twice in a row: SDL2 may open and close a
-    # window as it starts (a search may then fail with BadWindow, or find one about to go), and
-    # keys reach only a shown window that has the focus.
-    local found
-    window=
-    for _ in $(seq 150); do
-      found=$(xdotool search --onlyvisible --name '^TANGLEWAY$' 2>/dev/null | head -n 1) || true
-      [ -n "$found" ] && [ "$found" = "$window" ] && break
-      window=$found
-      kill -0 "$game_pid" 2>/dev/null || { window=; break; }
-      sleep 0.1
-    done
-    [ -n "$found" ] && [ "$found" = "$window" ] || window=
-    [ -n "$window" ] && break
-    kill "$game_pid" 2>/dev/null || true
-    wait "$game_pid" 2>/dev/null || true
-    game_pid=
-    grep -Eq "Couldn't open X11 display|No available video device" "$work/err.txt" || break
-  done
-  [ -n "$window" ] || fail "no TANGLEWAY window appeared on $DISPLAY: $(cat "$work/out.txt" "$work/err.txt")"
+  (cd "$(dirname "$game")" && exec "$game") >"$work/out.txt" 2>"$work/err.txt" &
+  game_pid=$!
+  wait_for_game_start "$work/out.txt" "$game_pid"
+  find_window
   focus_window 160 120
-  sleep 1
+  wait_for_shot menu "the menu" shows_menu menu 0
   expect_sdl
 }
 
@@ -173,49 +188,136 @@ start_game() {
 # a focused window.
 focus_window() {
   xdotool mousemove --window "$window" "$1" "$2"
-  for _ in $(seq 50); do
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && return 0
-    sleep 0.1
-  done
-  fail "the TANGLEWAY window did not take the focus"
+  xdotool windowfocus --sync "$window"
+  wait_until "the TANGLEWAY window did not take the focus" window_focused
+}
+window_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+
+# Taps KEY: a press and its release that reach the game together. The game takes one event a
+# pass, so it takes the press on one pass (a step) and the release on the next: exactly one step,
+# however loaded the machine. xdotool sends the release only after the press has made a round
+# trip to the X server, which a loaded machine can stretch past a pass (the game would take
+# the press alone and step again while the key seems held); so the game is stopped while both
+# are sent, until the X server has answered a request sent after them (it has then passed both
+# on), and goes on with both waiting for it. The caller waits for what the tap must do.
+tap() {
+  freeze_game
+  xdotool key --delay 0 "$1" getwindowfocus >/dev/null
+  kill -CONT "$game_pid"
 }
 
-# One press and release, then a pause long enough for the game to take both events.
-tap() { xdotool key --delay 1 "$1"; sleep "$2"; }
+# Stops the game (SIGSTOP), and returns once every thread of it has stopped.
+freeze_game() {
+  kill -STOP "$game_pid"
+  wait_until "the game did not stop" game_stopped
+}
+game_stopped() {
+  awk '{ sub(/.*\) /, ""); if ($1 != "T" && $1 != "t") running = 1 } END { exit running }' /proc/"$game_pid"/task/*/stat
+}
+
+# Takes the steps STEPS (KEY@X,Y, as maze_route --squares prints them): taps each KEY, then
+# waits until the player shows on the square at (X, Y) of the game's screen, which the window
+# shows at the largest whole factor that fits it, centred.
+walk() {
+  local step width height k left top
+  read -r width height < <(window_size)
+  k=$((width / 320 < height / 240 ? width / 320 : height / 240))
+  left=$(((width - 320 * k) / 2 + k / 2)) top=$(((height - 240 * k) / 2 + k / 2))
+  for step in $1; do
+    local x=${step#*@} y
+    y=${x#*,} x=${x%,*}
+    tap "${step%@*}"
+    wait_until "the player did not show on ($x, $y) after ${step%@*}" \
+      window_pixel_is $((left + x * k)) $((top + y * k)) ff0000
+  done
+}
+
+# Whether the window's pixel X, Y has the colour rrggbb (one small shot).
+window_pixel_is() {
+  [ "$(import -window "$window" -crop "1x1+$1+$2" -depth 8 rgb:- 2>/dev/null | od -An -tx1 | tr -d ' \n')" = "$3" ]
+}
 
 # The hex colour RRGGBB of a pixel of a screenshot.
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 
-# Waits until the window stops changing (every queued key taken: nothing on screen moves by
-# itself), then saves it whole as $work/NAME-window.png. A window that shows the game's 320 x 240
-# screen a whole number of times larger is also saved at the game's size, one pixel of each
-# block, as $work/NAME.png (and in $shots, if set).
-shoot() {
-  local before="$work/settle-before.rgb" after="$work/settle-after.rgb" width height
-  read -r width height < <(window_size)
-  import -window "$window" -depth 8 "rgb:$before"
-  for _ in $(seq 25); do
-    sleep 0.2
-    import -window "$window" -depth 8 "rgb:$after"
-    cmp -s "$before" "$after" && break
-    mv "$after" "$before"
+# Whether every pixel X,Y of the screenshot SHOT has the colour RRGGBB given with it, read in one
+# pass. Usage: pixels_are SHOT X,Y=RRGGBB...
+pixels_are() {
+  local shot=$1 format= expected= actual spec
+  shift
+  for spec in "$@"; do
+    format+="%[hex:p{${spec%=*}}] "
+    expected+="${spec#*=} "
   done
-  convert -size "${width}x${height}" -depth 8 "rgb:$after" "$work/$1-window.png"
+  actual=$(convert "$shot" -format "$format" info:) || return 1
+  [ "$(sed -E 's/([0-9A-F]{6})[0-9A-F]* /\1 /g' <<<"$actual")" = "$expected" ]
+}
+
+# Pixels that are not black in a box of a 320 x 240 shot: SHOT X Y WIDTH HEIGHT.
+lit_in() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fill white +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+# The rows of the menu's entries, FACILE to EXIT; the highlighted one has its "[" at x 120.
+menu_rows=(115 125 135 145 155 165 175 205)
+
+# Whether the 320 x 240 shot SHOT shows the menu (the demo maze's corner walls and player) with
+# entry ENTRY (0 FACILE to 7 EXIT) highlighted, and no other.
+shows_menu() {
+  local shot=$shot_dir/$1.png entry=$2
+  [ -f "$shot" ] && pixels_are "$shot" 130,20=FFFFFF 173,63=FFFFFF 133,23=FF0000 || return 1
+  highlight_on "$shot" "$entry"
+}
+highlight_on() {
+  local lit
+  lit=$(lit_in "$1" 120 "${menu_rows[$2]}" 6 8)
+  [ "$lit" -gt 0 ] && [ "$(lit_in "$1" 120 110 6 105)" = "$lit" ]
+}
+
+# Whether the 320 x 240 shot NAME shows a completed maze on its bottom line: MAZE COMPLETE --
+# [START] from x 70 (PRESS [SELECT] TO QUIT, shown until then, starts at x 5).
+shows_complete() {
+  [ -f "$shot_dir/$1.png" ] && [ "$(lit_in "$shot_dir/$1.png" 0 225 68 14)" -eq 0 ] &&
+    [ "$(lit_in "$shot_dir/$1.png" 70 225 120 14)" -gt 0 ]
+}
+
+# Whether the 320 x 240 shot SHOT shows the play screen: the board's top-left wall at (121, 81)
+# and the player on room (1, 1).
+shows_play() { [ -f "$shot_dir/$1.png" ] && pixels_are "$shot_dir/$1.png" 121,81=FFFFFF 120,81=000000 128,88=FF0000; }
+
+# Takes one screenshot of the window: $shot_dir/NAME-window.png. A window that shows the game's
+# 320 x 240 screen a whole number of times larger is also saved at the game's size, one pixel of
+# each block, as $shot_dir/NAME.png (and in $shots, if set).
+shoot() {
+  local width height
+  read -r width height < <(window_size) || return 1
+  rm -f "$shot_dir/$1.png"
+  import -window "$window" -depth 8 "$shot_dir/$1-window.png" 2>/dev/null || return 1
   if [ $((width % 320)) -eq 0 ] && [ $((width / 320 * 240)) -eq "$height" ]; then
-    convert "$work/$1-window.png" -sample 320x240 "$work/$1.png"
-    [ -z "${shots:-}" ] || cp "$work/$1.png" "$shots/$1.png"
+    convert "$shot_dir/$1-window.png" -sample 320x240 "$shot_dir/$1.png"
+    [ -z "${shots:-}" ] || cp "$shot_dir/$1.png" "$shots/$1.png"
   fi
 }
+
+# Takes screenshots (shoot NAME, or $shot_command NAME where a test sets one) until CHECK...
+# holds for one; fails saying WHAT did not show by the deadline. Usage: wait_for_shot NAME WHAT CHECK...
+wait_for_shot() {
+  local name=$1 what=$2
+  shift 2
+  wait_until "$what did not show ($shot_dir/$name-window.png is the last shot)" shot_shows "$name" "$@"
+}
+shot_shows() { "${shot_command:-shoot}" "$1" && "${@:2}"; }
 
 # The number of pixels that differ between two pictures of the same size.
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
+# Whether two pictures are the same, pixel for pixel.
+same_picture() { [ "$(differing_pixels "$1" "$2")" = 0 ]; }
+
 # Waits for the game to end by itself and checks its status and standard output.
 expect_end() {
   local expected=$1 status=0
-  for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$game_pid" 2>/dev/null && fail "the game is still running after EXIT"
+  wait_until "the game did not end" process_gone "$game_pid"
   wait "$game_pid" || status=$?
   game_pid=
   [ "$status" -eq 0 ] || fail "the game exited with status $status: $(cat "$work/err.txt")"
@@ -223,6 +325,18 @@ expect_end() {
   actual=$(cat "$work/out.txt")
   [ "$actual" = "$expected" ] || fail "standard output was:
 $actual"
+}
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# From the menu with FACILE highlighted, goes down to EXIT (each Down moving the highlight one
+# entry) and chooses it.
+choose_exit_going_down() {
+  local entry
+  for entry in 1 2 3 4 5 6 7; do
+    tap Down
+    wait_for_shot menu "the highlight on entry $entry" shows_menu menu "$entry"
+  done
+  tap z
 }
 
 # The second whose menu the game drew: the first second from FIRST to LAST for which the top of
@@ -237,7 +351,7 @@ demo_maze_second() {
     [ -f "$model/menu.ppm" ] || (cd "$host_build" && ./tests/desktop_frames "$second" "$model" >/dev/null) ||
       fail "desktop_frames could not draw the menu for second $second"
     [ -f "$model/menu-top.png" ] || convert "$model/menu.ppm" -crop 320x78+0+0 +repage "$model/menu-top.png"
-    if [ "$(differing_pixels "$work/demo-maze.png" "$model/menu-top.png")" = 0 ]; then
+    if same_picture "$work/demo-maze.png" "$model/menu-top.png"; then
       echo "$second"
       return 0
     fi
@@ -262,9 +376,10 @@ pc_root() {
 
 # Runs COMMAND... as root of a PC root's system, without being root here: in a user namespace of
 # its own, chrooted into ROOT with the host's /dev and /proc and the folder FOLDER at /standin.
-# The X server stays reachable through its abstract socket. With --session first, the command
-# replaces the calling (sub)shell as the leader of a session of its own, whose process group a
-# test can end whole. Usage: run_in_root [--session] ROOT FOLDER COMMAND...
+# The X server stays reachable through its abstract socket; a program there finds its cookie in
+# a copy under FOLDER (standin_xauthority). With --session first, the command replaces the
+# calling (sub)shell as the leader of a session of its own, whose process group a test can end
+# whole. Usage: run_in_root [--session] ROOT FOLDER COMMAND...
 run_in_root() {
   local session=()
   if [ "$1" = --session ]; then
@@ -277,3 +392,7 @@ run_in_root() {
     shift 2
     exec chroot "$root" "$@"' sh "$@"
 }
+
+# Copies our server's cookie into FOLDER (the one run_in_root mounts at /standin) as
+# FOLDER/Xauthority, mode 600.
+standin_xauthority() { install -m 600 "$XAUTHORITY" "$1/Xauthority"; }
