@@ -37,32 +37,39 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+// A shell command that waits until the game PID (started in the background with its standard
+// output in FILE) has written its first trace line, runs THEN, ends the game with SIGTERM (which
+// SDL turns into a quit event) and waits for it; a game that has not started within 30 s is
+// killed and the command fails, saying so on standard error.
+std::string QuitOnceStarted(const std::string& pid, const std::string& file, const std::string& then = "")
+{
+    return "for i in $(seq 300); do grep -qx 'CGameEngine Init' '" + file + "' && break; kill -0 " + pid +
+           " 2>/dev/null || break; sleep 0.1; done; " + "if ! grep -qx 'CGameEngine Init' '" + file +
+           "'; then echo 'the game did not start within 30 s' >&2; kill -KILL " + pid + "; wait " + pid +
+           "; exit 1; fi; " + then + " kill -TERM " + pid + "; wait " + pid;
+}
+
 // Runs the game in a folder with the given environment, through WRAPPER when given (a command
-// that runs the rest of its command line). With quitAfter set, the game is sent SIGTERM after
-// that long, which SDL delivers to it as a quit event.
-GameRun RunGame(const std::string& folder, const std::string& environment, const char* quitAfter = nullptr,
+// that runs the rest of its command line). With quitOnceStarted, the game is sent SIGTERM once it
+// has written its first trace line.
+GameRun RunGame(const std::string& folder, const std::string& environment, bool quitOnceStarted = false,
                 const std::string& wrapper = "", const std::string& executable = TANGLEWAY_EXE)
 {
     const std::string errPath = folder + "/stderr.txt";
+    const std::string outPath = folder + "/stdout.txt";
     std::string game = wrapper + " env " + environment + " " + TANGLEWAY_EMULATOR + " " + executable;
     std::string command = "cd '" + folder + "' && ";
-    if (quitAfter != nullptr)
-        command += "{ " + game + " 2>'" + errPath + "' & pid=$!; sleep " + quitAfter +
-                   "; kill -TERM $pid; wait $pid; }";
+    if (quitOnceStarted)
+        command += "{ " + game + " >'" + outPath + "' 2>'" + errPath + "' & pid=$!; " +
+                   QuitOnceStarted("$pid", outPath) + "; }";
     else
-        command += game + " 2>'" + errPath + "'";
+        command += game + " >'" + outPath + "' 2>'" + errPath + "'";
 
     GameRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[256];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, got);
-    const int status = pclose(pipe);
+    const int status = std::system(command.c_str());
     if (WIFEXITED(status))
         run.status = WEXITSTATUS(status);
+    run.out = ReadFile(outPath);
     run.err = ReadFile(errPath);
     return run;
 }
@@ -151,7 +158,7 @@ TEST_F(ProgramTest, AStartUpCallThatFailsIsNamedWithTheLibrarysErrorAndTheGameEx
     for (const Case& c : cases) {
         SCOPED_TRACE(c.executable);
         // Bounded: a game that starts all the same ends with timeout's status, 124.
-        const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=dummy", nullptr, "timeout 20", c.executable);
+        const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=dummy", false, "timeout 20", c.executable);
         EXPECT_EQ(run.status, 1) << "-1: ended by a signal\n" << run.err;
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "") << "the game went on";
@@ -164,7 +171,7 @@ TEST_F(NoDisplayTest, SdlFallingBackToADriverThatShowsNothingEndsTheGameSayingIt
     const std::string driver = compat ? "offscreen" : "caca";
     const std::string displays = compat ? "X11 or Wayland, or a console with DRM" : "X11, or a console with a framebuffer";
     // Bounded: a game that runs on unseen ends with timeout's status, 124.
-    const GameRun run = RunGame(folder, environment, nullptr, "timeout 10 " + wrapper);
+    const GameRun run = RunGame(folder, environment, false, "timeout 10 " + wrapper);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("TANGLEWAY: no display found: SDL fell back to its \"" + driver +
                            "\" video driver. TANGLEWAY needs a display: " + displays + " (SDL_VIDEODRIVER=" +
@@ -182,7 +189,7 @@ TEST_F(NoDisplayTest, ADriverThatShowsNothingRunsTheGameWhenSdlVideodriverAsksFo
         asked.push_back("SDL_VIDEODRIVER=x11,offscreen");
     for (const std::string& driver : asked) {
         SCOPED_TRACE(driver);
-        const GameRun run = RunGame(folder, environment + " " + driver, "1.5", wrapper);
+        const GameRun run = RunGame(folder, environment + " " + driver, true, wrapper);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "CGameEngine Init\nCMenuState Cleanup\nCGameEngine Cleanup\n");
     }
@@ -191,7 +198,7 @@ TEST_F(NoDisplayTest, ADriverThatShowsNothingRunsTheGameWhenSdlVideodriverAsksFo
 TEST_F(ProgramTest, AQuitEventEndsTheGameFromTheMenuWithItsTraceAndStatusZero)
 {
     AddFont();
-    const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=dummy", "1.5");
+    const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=dummy", true);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "CGameEngine Init\nCMenuState Cleanup\nCGameEngine Cleanup\n");
 }
@@ -202,8 +209,8 @@ TEST_F(ProgramTest, TheTraceReachesAFileWhileTheGameRuns)
     AddFont();
     const std::string game = std::string("env SDL_VIDEODRIVER=dummy ") + TANGLEWAY_EMULATOR + " " + TANGLEWAY_EXE;
     const std::string command = "cd '" + folder + "' && { " + game + " >log.txt 2>stderr.txt & pid=$!; " +
-                                "for i in $(seq 150); do grep -qx 'CGameEngine Init' log.txt && break; sleep 0.1; done; " +
-                                "cp log.txt early.txt; kill -0 $pid && touch running; kill -TERM $pid; wait $pid; }";
+                                QuitOnceStarted("$pid", "log.txt", "cp log.txt early.txt; kill -0 $pid && touch running;") +
+                                "; }";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(folder + "/stderr.txt");
     EXPECT_EQ(ReadFile(folder + "/early.txt"), "CGameEngine Init\n");
     EXPECT_TRUE(std::ifstream(folder + "/running").good()) << "the game had ended before its first line was read";
@@ -212,7 +219,7 @@ TEST_F(ProgramTest, TheTraceReachesAFileWhileTheGameRuns)
 
 TEST_F(ProgramTest, WithoutItsFontTheGameSaysSoAndRunsOn)
 {
-    const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=dummy", "1.5");
+    const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=dummy", true);
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string missing = "Unable to load font: ./fonts/visitor2.ttf ";
     EXPECT_EQ(run.out.rfind("CGameEngine Init\n" + missing, 0), 0u) << run.out;
@@ -223,7 +230,7 @@ TEST_F(ProgramTest, WithAnUnreadableFontFileTheGameSaysSoAndRunsOn)
 {
     ASSERT_EQ(std::system(("mkdir '" + folder + "/fonts' && head -c 3000 /dev/urandom > '" + folder +
                            "/fonts/visitor2.ttf'").c_str()), 0);
-    const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=dummy", "1.5");
+    const GameRun run = RunGame(folder, "SDL_VIDEODRIVER=dummy", true);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind("CGameEngine Init\nUnable to load font: ./fonts/visitor2.ttf ", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("CGameEngine Cleanup\n"), std::string::npos) << run.out;
@@ -257,8 +264,7 @@ TEST_F(ProgramTest, AtItsEndTheGameFlushesItsTraceAndTheSameProcessBecomesTheHan
                              layer + "' env SDL_VIDEODRIVER=dummy TANGLEWAY_MENU_REPORT='" + folder +
                              "/report.txt' " + TANGLEWAY_EXE;
     const std::string command = "cd '" + folder + "' && { " + game + " >out.txt 2>stderr.txt & pid=$!; echo $pid >pid.txt; " +
-                                "for i in $(seq 150); do grep -qx 'CGameEngine Init' out.txt && break; sleep 0.1; done; " +
-                                "kill -TERM $pid; wait $pid; }";
+                                QuitOnceStarted("$pid", "out.txt") + "; }";
     const int status = std::system(command.c_str());
     const std::string err = ReadFile(folder + "/stderr.txt");
     if (!ci && err.find("mount") != std::string::npos && ReadFile(folder + "/out.txt").empty())
