@@ -35,7 +35,8 @@ expect_demo_maze() {
   [ "$(pixel "$work/$1.png" 133 23)" = FF0000 ] || fail "the demo maze's player is not red at (133, 23)"
 }
 
-# Whether the window is shown again and has the focus.
+# Whether the window is hidden; whether it is shown again and has the focus.
+window_unmapped() { xwininfo -id "$window" | grep -q 'IsUnMapped'; }
 restored_with_focus() { xwininfo -id "$window" | grep -q 'IsViewable' && window_focused; }
 
 # Whether the whole screen shows the menu unscaled in its middle and black at (10, 10).
@@ -54,8 +55,9 @@ expect_demo_maze menu
 expect_blocks menu "$scale"
 
 # openbox unmaps a minimised window, and Xvfb keeps nothing of an unmapped window's pixels.
-xdotool windowminimize --sync "$window"
-xdotool windowactivate --sync "$window"
+xdotool windowminimize "$window"
+wait_until "the window was not minimised" window_unmapped
+xdotool windowactivate "$window"
 wait_until "the minimised window did not come back with the focus" restored_with_focus
 wait_for_shot restored "the menu again in the window brought back from minimised" shot_is restored "$work/menu-window.png"
 

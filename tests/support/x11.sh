@@ -188,7 +188,7 @@ start_game() {
 # a focused window.
 focus_window() {
   xdotool mousemove --window "$window" "$1" "$2"
-  xdotool windowfocus --sync "$window"
+  xdotool windowfocus "$window" || fail "xdotool could not give the TANGLEWAY window the focus"
   wait_until "the TANGLEWAY window did not take the focus" window_focused
 }
 window_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
