@@ -158,7 +158,8 @@ expect_sdl() {
 # Waits until the game has written "CGameEngine Init" to TRACE: its window is then made and
 # shown. PID is a process that runs while the game does (the game, or its launcher).
 wait_for_game_start() {
-  wait_until "the game did not start (no \"CGameEngine Init\" in $1)" game_started "$1" "$2"
+  poll game_started "$1" "$2" ||
+    fail "the game did not start within $e2e_deadline s (no \"CGameEngine Init\" in $1; in the kernel at $(cat "/proc/$2/wchan" 2>/dev/null)): $(cat "$1" "$work/err.txt" 2>/dev/null)"
 }
 game_started() {
   grep -qx 'CGameEngine Init' "$1" 2>/dev/null && return 0
