@@ -80,12 +80,17 @@ function(tangleway_platform_targets)
     target_link_options(tangleway_libretro PRIVATE -static-libgcc -static-libstdc++ -static -Wl,--no-undefined)
   else()
     # Only retro_* leave the core, and it needs nothing from its frontend's process; the C++ and
-    # GCC runtimes are linked in, so it needs only libc, libm and their kind. Its relocations are
-    # all made as it loads and then made read-only (-z now, with lld's default -z relro), as
+    # GCC runtimes are linked in, so it needs only libc, libm and their kind, except in the
+    # Debian package (TANGLEWAY_DEB), which uses the system's libstdc++ as Debian's packages do.
+    # Its relocations are all made as it loads and then made read-only (-z now and -z relro), as
     # Debian's hardening asks of a packaged library.
     set(map "${PROJECT_SOURCE_DIR}/platform/libretro/libretro.map")
+    set(runtime -static-libgcc -static-libstdc++)
+    if(TANGLEWAY_DEB)
+      set(runtime)
+    endif()
     target_link_options(tangleway_libretro PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined
-                        -static-libgcc -static-libstdc++ -Wl,--gc-sections -Wl,-z,relro -Wl,-z,now)
+                        ${runtime} -Wl,--gc-sections -Wl,-z,relro -Wl,-z,now)
     set_property(TARGET tangleway_libretro APPEND PROPERTY LINK_DEPENDS "${map}")
   endif()
   configure_file("${PROJECT_SOURCE_DIR}/platform/libretro/tangleway_libretro.info.in"
