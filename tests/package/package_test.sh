@@ -243,7 +243,7 @@ if [ "${CI:-}" = true ]; then
   autopkgtest --output-dir "$keep/autopkgtest" --env=TANGLEWAY_HOST_BUILD="$host_build" "$dsc" "$changes" -- null \
     >"$keep/autopkgtest.log" 2>&1 || status=$?
   [ "$status" -eq 0 ] || { tail -n 60 "$keep/autopkgtest.log" >&2; fail "autopkgtest ended with status $status (see $keep/autopkgtest/)"; }
-  sed -n '/^@@@@@@@@@@@@@@@@@@@@ summary$/,$p' "$keep/autopkgtest.log"
+  sed 's/^/package_test: autopkgtest: /' "$keep/autopkgtest/summary"
   dpkg -L "${packages[@]}" | grep -vx -e '/\.' -e '' | LC_ALL=C sort -u >"$work/installed"
   echo "== purge (${SECONDS} s)"
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 purge -y -qq "${packages[@]}" >"$work/apt.log" 2>&1 ||
