@@ -1,8 +1,7 @@
 # shellcheck shell=bash
-# Building the libretro core, shared by scripts/libretro (every target) and scripts/package (the
-# Linux core of this machine's architecture, for the Debian packages). Sourced, from the
-# project's top folder, by scripts that run with "set -euo pipefail" and hold build/libretro.lock
-# (the build folders are shared).
+# Building the libretro cores of scripts/libretro (every target). Sourced, from the project's top
+# folder, by scripts that run with "set -euo pipefail" and hold build/libretro.lock (the build
+# folders are shared).
 #   libretro_build_core TARGET [CMAKE_ARG...]
 #                          configures build/libretro-TARGET with those cache settings and builds
 #                          the core there, stripped, with the licence of the font it has built in
