@@ -46,6 +46,7 @@ dsc=$repo/dist/tangleway_$version.dsc
 cores=/usr/lib/$multiarch/libretro
 addon=game.libretro.tangleway
 keep=$repo/build/package-test
+players="the game, RetroArch and Kodi play them"
 
 echo "== build (${SECONDS} s)"
 scripts/install-deps test package >/dev/null
@@ -263,11 +264,13 @@ else
   mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
   touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
   paths_there "$root" >"$work/before-install"
+  # dpkg there, with the folders of the programs it runs (ldconfig) that a user's PATH lacks.
   dpkg_root=(--root="$root")
   [ "$(id -u)" -eq 0 ] || dpkg_root+=(--force-not-root)
-  dpkg "${dpkg_root[@]}" --force-depends -i "${deb[@]}" >"$work/dpkg.log" 2>&1 ||
+  dpkg_here() { PATH=$PATH:/usr/sbin:/sbin dpkg "${dpkg_root[@]}" "$@"; }
+  dpkg_here --force-depends -i "${deb[@]}" >"$work/dpkg.log" 2>&1 ||
     { cat "$work/dpkg.log" >&2; fail "dpkg could not install the packages in $root"; }
-  dpkg "${dpkg_root[@]}" -L "${packages[@]}" | grep -vx -e '/\.' -e '' | LC_ALL=C sort -u >"$work/installed"
+  dpkg_here -L "${packages[@]}" | grep -vx -e '/\.' -e '' | LC_ALL=C sort -u >"$work/installed"
   # /usr as it would be with the packages installed, for the tests started through in_usr only.
   chmod 755 "$work"
   map=(--map-root-user)
@@ -278,6 +281,7 @@ else
   for test in $(awk '/^Tests:/ { for (i = 2; i <= NF; i++) print $i }' debian/tests/control | tr -d ,); do
     if [ "$test" = kodi ] && [ "$(id -u)" -ne 0 ]; then
       echo "package_test: kodi skipped: kodi_e2e.sh makes a user for Kodi when it runs as root, which the root of a user namespace cannot"
+      players="the game and RetroArch play them (Kodi skipped)"
       continue
     fi
     mkdir -p "$work/tmp-$test" "$keep/artifacts/$test"
@@ -287,8 +291,8 @@ else
     echo "package_test: $(tail -n 1 "$keep/$test.log")"
   done
   echo "== purge (${SECONDS} s)"
-  dpkg "${dpkg_root[@]}" --purge "${packages[@]}" >"$work/dpkg.log" 2>&1 ||
+  dpkg_here --purge "${packages[@]}" >"$work/dpkg.log" 2>&1 ||
     { cat "$work/dpkg.log" >&2; fail "dpkg could not purge the packages in $root"; }
   expect_purged "$root" "$work/installed" "$work/before-install"
 fi
-echo "package_test: the packages build lintian-clean, the game, RetroArch and Kodi play them, and a purge leaves nothing behind"
+echo "package_test: the packages build lintian-clean, $players, and a purge leaves nothing behind"
