@@ -284,10 +284,19 @@ else
       players="the game and RetroArch play them (Kodi skipped)"
       continue
     fi
+    # As autopkgtest runs it: in a folder of its own, failed by a status other than 0 or by
+    # anything on standard error (unless its stanza allows that).
     mkdir -p "$work/tmp-$test" "$keep/artifacts/$test"
+    status=0
     AUTOPKGTEST_TMP=$work/tmp-$test AUTOPKGTEST_ARTIFACTS=$keep/artifacts/$test TANGLEWAY_HOST_BUILD=$host_build \
-      "${in_usr[@]}" bash "debian/tests/$test" >"$keep/$test.log" 2>&1 ||
-      { cat "$keep/$test.log" >&2; fail "debian/tests/$test failed (its artefacts are in $keep/artifacts/$test)"; }
+      "${in_usr[@]}" bash "debian/tests/$test" >"$keep/$test.log" 2>"$keep/$test.stderr" || status=$?
+    [ "$status" -eq 0 ] ||
+      { cat "$keep/$test.log" "$keep/$test.stderr" >&2; fail "debian/tests/$test failed (its artefacts are in $keep/artifacts/$test)"; }
+    if [ -s "$keep/$test.stderr" ] &&
+      ! awk -v RS= -v test="$test" '$0 ~ "(^|\n)Tests: " test "(\n|$)" && /allow-stderr/ { found = 1 } END { exit !found }' debian/tests/control; then
+      cat "$keep/$test.stderr" >&2
+      fail "debian/tests/$test wrote the above to standard error"
+    fi
     echo "package_test: $(tail -n 1 "$keep/$test.log")"
   done
   echo "== purge (${SECONDS} s)"
