@@ -8,7 +8,10 @@
 // standard mapping is read, none beside touch controls), the screen on desktops and phones at
 // the common pixel densities: every game pixel a whole square of device pixels, as large as fits,
 // the legend clear of it; and the game in a cross-origin iframe (iframe.js).
-// Usage: node e2e.js SITE_FOLDER path/to/desktop_frames path/to/maze_route
+// Usage: node e2e.js SITE_FOLDER path/to/desktop_frames path/to/maze_route [timed|untimed]
+//   timed: only the runs that time the game's answers or tap for less than one of its passes (stray
+//   input, gamepads), which e2e.sh runs with nothing else beside them; untimed: all the others;
+//   neither: all.
 'use strict';
 const assert = require('assert/strict');
 const { execFileSync } = require('child_process');
@@ -22,7 +25,8 @@ const { iframeGame } = require('./iframe');
 const { PNG } = requirePackage('pngjs');
 const { KnownDevices } = requirePackage('puppeteer-core');
 
-const [site, desktopFrames, mazeRoute] = process.argv.slice(2);
+const [site, desktopFrames, mazeRoute, part = 'all'] = process.argv.slice(2);
+if (!['timed', 'untimed', 'all'].includes(part)) throw new Error(`e2e.js: no part '${part}' (timed or untimed)`);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tangleway-web-e2e-'));
 failures.folder = work;
 const FacileBoard = [121, 81, 6, 11, 11]; // x, y, square size, columns, rows
@@ -631,20 +635,24 @@ async function crispScreens(browser, url, desktop) {
   const server = await serve(site);
   const browser = await launch();
   try {
-    await keyboardGame(browser, server.url, desktop);
-    await strayInputGame(browser, server.url);
-    await gamepadGame(browser, server.url);
-    await plainGamepadGames(browser, server.url);
-    await touchGame(browser, server.url);
-    await crispScreens(browser, server.url, desktop);
-    await iframeGame(browser, 'Chromium', site, work);
-    console.log('web_e2e: in a cross-origin iframe, a click on the game, then Down moved the highlight');
+    if (part !== 'untimed') {
+      await strayInputGame(browser, server.url);
+      await gamepadGame(browser, server.url);
+      await plainGamepadGames(browser, server.url);
+    }
+    if (part !== 'timed') {
+      await keyboardGame(browser, server.url, desktop);
+      await touchGame(browser, server.url);
+      await crispScreens(browser, server.url, desktop);
+      await iframeGame(browser, 'Chromium', site, work);
+      console.log('web_e2e: in a cross-origin iframe, a click on the game, then Down moved the highlight');
+    }
   } finally {
     await browser.close();
     await server.close();
   }
   fs.rmSync(work, { recursive: true, force: true });
-  console.log('web_e2e: passed');
+  console.log(`web_e2e: passed${part === 'all' ? '' : ` (${part})`}`);
 })().catch((error) => {
   console.error(`web_e2e: ${error.stack || error}`);
   process.exit(1);
