@@ -198,8 +198,29 @@ void WriteMaze(Writer& w, const CMaze& maze)
     }
 }
 
+// True when the squares of a maze's grid are those of a maze the game made and then played:
+// the player on its own square, the only one; the exit's square holding the exit, unless the
+// player stands on it; as many items left on the grid as the count has still to collect; and the
+// exit open exactly when every item is collected. Entering a square collects what it holds, so a
+// grid with more items than the count could later count more items collected than it has.
+bool SquaresFit(const CMaze& maze)
+{
+    int players = 0, exits = 0, items = 0;
+    for (const std::vector<int>& row : maze.grid)
+        for (int square : row) {
+            players += square == CellPlayer;
+            exits += square == CellExit;
+            items += square == CellItem;
+        }
+    const bool onExit = maze.playerRow == maze.exitRow && maze.playerCol == maze.exitCol;
+    return players == 1 && maze.grid[maze.playerRow][maze.playerCol] == CellPlayer &&
+           exits == (onExit ? 0 : 1) && (onExit || maze.grid[maze.exitRow][maze.exitCol] == CellExit) &&
+           items == maze.itemCount - maze.itemsCollected &&
+           maze.exitOpen == (maze.itemsCollected == maze.itemCount);
+}
+
 // Reads a maze; fits stays true only for a maze the game could hold: a grid of gridRows rows of
-// gridCols squares (or none), known square values, and the player and exit on the grid.
+// gridCols squares whose squares fit (SquaresFit), or an empty one as a new or Reset maze is.
 void ReadMaze(Reader& r, CMaze& maze, bool& fits)
 {
     maze.cellSize = r.I32();
@@ -233,23 +254,29 @@ void ReadMaze(Reader& r, CMaze& maze, bool& fits)
             maze.grid[i / cols][i % cols] = value;
         }
     }
-    if (maze.cellSize < 0 || maze.cellSize > 1000 || maze.gridRows < 0 || maze.gridCols < 0)
+    // The grid's size in squares, kept by an empty maze from its last grid, is that of a maze the
+    // game makes at most: the board's size is worked out from it.
+    if (maze.cellSize < 0 || maze.cellSize > 1000 || maze.gridRows < 0 || maze.gridRows > MaxGridRows ||
+        maze.gridCols < 0 || maze.gridCols > MaxGridCols)
         fits = false;
     // No more items collected than the maze has, nor more items than squares: collecting one more
     // could otherwise overflow the count.
     if (maze.itemsCollected < 0 || maze.itemsCollected > maze.itemCount || maze.itemCount > MaxSquares)
         fits = false;
-    // An empty maze has nothing in its lists either (Reset empties them all): generating the next
-    // maze would otherwise start from squares of a grid that is not there.
-    if (maze.grid.empty() && (!maze.candidates.empty() || !maze.stack.empty() || !maze.deadEnds.empty() ||
-                              !maze.carved.empty()))
-        fits = false;
-    if (!maze.grid.empty()) {
-        const auto onGrid = [&](int row, int col) { return row >= 0 && row < rows && col >= 0 && col < cols; };
-        if (rows != maze.gridRows || cols != maze.gridCols || !onGrid(maze.playerRow, maze.playerCol) ||
-            !onGrid(maze.exitRow, maze.exitCol))
-            fits = false;
+    if (!fits)
+        return;
+    if (maze.grid.empty()) {
+        // An empty maze is new or Reset: nothing in its lists, nothing collected, the exit shut,
+        // the player and exit on (0, 0). The next Configure starts from these (it resets only a
+        // maze that holds a grid), and a move starts from the player's square.
+        fits = maze.candidates.empty() && maze.stack.empty() && maze.deadEnds.empty() && maze.carved.empty() &&
+               maze.itemsCollected == 0 && !maze.exitOpen && maze.playerRow == 0 && maze.playerCol == 0 &&
+               maze.exitRow == 0 && maze.exitCol == 0;
+        return;
     }
+    const auto onGrid = [&](int row, int col) { return row >= 0 && row < rows && col >= 0 && col < cols; };
+    fits = rows == maze.gridRows && cols == maze.gridCols && onGrid(maze.playerRow, maze.playerCol) &&
+           onGrid(maze.exitRow, maze.exitCol) && SquaresFit(maze);
 }
 
 // Writes (out not null) or measures the payload after the header.
@@ -362,6 +389,10 @@ bool ReadPayload(const std::uint8_t* in, Loaded& l)
     if (l.boardWidth < 0 || l.boardWidth > video::Width || l.boardHeight < 0 || l.boardHeight > video::Height)
         fits = false;
     if (l.selection < 0 || l.selection > CMenuState::ExitEntry)
+        fits = false;
+    // A level of the table: the menu sets no other, and outside it the play screen would keep
+    // the maze it has instead of configuring the level's.
+    if (l.level < 0 || l.level >= CPlayState::LevelCount)
         fits = false;
     if (l.heldDirection < CPlayState::NoDirectionHeld || l.heldDirection > DirLeft + 1)
         fits = false;
