@@ -1,9 +1,12 @@
 // The core through a frontend of the project's own: what it tells the frontend, its pacing on
-// the core's clock, every tap of the pad, save states, and its end.
+// the core's clock, every tap of the pad, its mazes against a model, save states, and its end.
 // Usage: core_test PATH/TO/tangleway_libretro.(so|dll) [FRAMES_FOLDER] [gtest options]
 // With FRAMES_FOLDER, the first frames of the menu and of each level are written there as
 // NAME-SECOND.ppm, for compare_frames to check against the desktop's frames of that second.
 #include "maze/Maze.h"
+#include "platform/shared/GlibcRandom.h"
+#include "states/PlayState.h"
+#include "support/MazeModel.h"
 #include "support/libretro/Frontend.h"
 #include "support/libretro/SaveStates.h"
 
@@ -150,6 +153,29 @@ void SavePicture(const Frontend& f, const std::string& name)
         std::fwrite(rgb, 1, 3, file);
     }
     ASSERT_EQ(std::fclose(file), 0);
+}
+
+// Expects the maze a state holds at at (states::field::DemoMaze or PlayMaze) to be the model's
+// for the level's rooms and items and the clock's second: its size and item count, the exit, and
+// every square, or where the model's exit falls on an item (the game then puts the item
+// elsewhere), every wall.
+void ExpectTheModelsMaze(const std::vector<std::uint8_t>& state, std::size_t at, const LevelSettings& level,
+                         std::time_t second)
+{
+    const states::Maze maze = states::ReadMaze(state, at);
+    const ModelMaze model = GenerateModel(level.rowsInCells, level.colsInCells, level.itemCount,
+                                          static_cast<std::uint32_t>(second), GlibcSrand, GlibcRand);
+    ASSERT_EQ(maze.rows, model.gridRows);
+    ASSERT_EQ(maze.cols, model.gridCols);
+    EXPECT_EQ(maze.itemCount, level.itemCount);
+    EXPECT_EQ(std::make_pair(maze.exitRow, maze.exitCol), std::make_pair(model.exitRow, model.exitCol));
+    int differing = 0;
+    for (int row = 0; row < maze.rows; ++row)
+        for (int col = 0; col < maze.cols; ++col) {
+            const int square = maze.At(row, col), modelled = model.At(row, col);
+            differing += model.exitOnItem ? (square == CellWall) != (modelled == CellWall) : square != modelled;
+        }
+    EXPECT_EQ(differing, 0) << "squares of the maze differ from the model's for second " << second;
 }
 
 class Core : public ::testing::Test {
@@ -759,14 +785,25 @@ TEST_F(Core, AFullQueueLosesNoRelease)
     }
 }
 
-// The menu's and each level's first frame, and a maze chosen seconds later on the core's clock,
-// written for compare_frames with the second their mazes were made in.
-TEST_F(Core, WritesTheMazesOfEachLevelForTheModel)
+// The menu's demo maze and each level's maze, as the state holds them once made, against the
+// model of the generator (tests/support/MazeModel.h) for the second the core made them in, with
+// glibc's sequence, which the core carries on every system: a time, srand or rand that missed the
+// core's own makes another maze. Each level is chosen within the game's first second, and FACILE
+// once more two seconds later on the core's clock. With FRAMES_FOLDER the first frames of the
+// menu and of those mazes go there too, for compare_frames to check against the desktop's.
+TEST_F(Core, EachMazeIsTheModelsForTheSecondItWasMadeIn)
 {
-    for (int level = 0; level < 7; ++level) {
+    namespace field = states::field;
+    // Starts the game, running no frame yet: the second it loaded in, as its state holds it.
+    const auto start = [&] {
+        EXPECT_TRUE(f.Start()) << f.error;
+        return static_cast<std::time_t>(static_cast<std::int64_t>(states::Field(f.Save(), field::LoadSecond, 8)));
+    };
+    for (int level = 0; level < CPlayState::LevelCount; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
-        const std::time_t second = StartInOneSecond();
+        const std::time_t second = start();
         if (level == 0) {
+            ExpectTheModelsMaze(f.Save(), field::DemoMaze, {2, 0, 7, 7}, second); // the menu's: 7 x 7 rooms, no items
             f.Run();
             SavePicture(f, "menu-" + std::to_string(second));
         }
@@ -774,15 +811,17 @@ TEST_F(Core, WritesTheMazesOfEachLevelForTheModel)
         // second of the core's clock.
         Choose(f, level);
         EXPECT_LT(f.frames, 60) << "the level was not chosen within the game's first second";
+        ExpectTheModelsMaze(f.Save(), field::PlayMaze, CPlayState::Levels[level], second);
         SavePicture(f, "level" + std::to_string(level) + "-" + std::to_string(second));
         f.Stop();
     }
     // At frame 170 (2.83 s) B is taken by the pass at 2.875 s: the maze of two seconds later.
-    const std::time_t second = StartInOneSecond();
+    const std::time_t second = start();
     f.Run(170);
     f.Tap(B);
     ASSERT_TRUE(RunUntil(f, [&] { return !OnMenu(f); }, 30));
     EXPECT_EQ(f.frames - 1, 173);
+    ExpectTheModelsMaze(f.Save(), field::PlayMaze, CPlayState::Levels[0], second + 2);
     SavePicture(f, "level0-" + std::to_string(second + 2));
 }
 
