@@ -3,8 +3,9 @@
 # and UndefinedBehaviorSanitizer, tests/libretro/fuzz/) in build/fuzz, replays every case in
 # tests/libretro/fuzz-regressions/, makes the seed corpus from the core itself (the menu, FACILE
 # mid-play and completed, OFFENSIVE, played in a fixed second), then fuzzes on one core:
-# - by default, as the test command runs it: RUNS inputs from libFuzzer's seed SEED, the same
-#   inputs on every run (it prints the corpus it ends with and a digest of it, equal run after run);
+# - by default, as the test command runs it: 6,000 inputs from libFuzzer's seed 1, the address
+#   space laid out the same (setarch -R), the same inputs on every run (it prints the corpus it
+#   ends with and a digest of it, equal run after run);
 # - with --explore SECONDS, for that long from a random seed (printed), to find what the fixed
 #   inputs do not.
 # Exits non-zero on a crash, a sanitizer's report, a leak or an input that runs past TIMEOUT
@@ -54,6 +55,7 @@ mkdir -p "$corpus" "$build/artifacts"
 # follow from the seed and the corpus alone. Each input the corpus keeps is held in memory (a
 # state is 404,099 bytes), hence the memory limit for long runs.
 options=(-timeout="$timeout" -use_value_profile=1 -reload=0 -print_final_stats=1 -artifact_prefix="$build/artifacts/")
+run=("$fuzz")
 if [ -n "$explore" ]; then
   echo "== fuzz: $explore s from a random seed (log: $build/fuzz.log)"
   options+=(-max_total_time="$explore" -rss_limit_mb=8192)
@@ -62,9 +64,17 @@ else
   echo "== fuzz: $runs inputs from seed $seed (log: $build/fuzz.log)"
   options+=(-seed="$seed" -runs="$runs")
   what="in $runs inputs from seed $seed"
+  # The value profile counts the bits in which compared values differ, addresses too: laid out at
+  # random (ASLR), the same seed would go other ways. setarch -R lays the program out the same
+  # every run, and a fixed environment (whose size moves the stack) keeps its stack in place.
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    run=(setarch "$(uname -m)" -R env -i PATH=/usr/bin:/bin ASAN_OPTIONS="$ASAN_OPTIONS" UBSAN_OPTIONS="$UBSAN_OPTIONS" "$fuzz")
+  else
+    echo "fuzz: setarch -R is refused here (a container's seccomp profile?): the inputs may differ from run to run" >&2
+  fi
 fi
 status=0
-"$fuzz" "${options[@]}" "$corpus" >"$build/fuzz.log" 2>&1 || status=$?
+"${run[@]}" "${options[@]}" "$corpus" >"$build/fuzz.log" 2>&1 || status=$?
 grep -E '^(INFO: Seed:|#[0-9]+.*DONE|stat::)' "$build/fuzz.log" || true
 if [ "$status" -ne 0 ]; then
   tail -n 60 "$build/fuzz.log" >&2
