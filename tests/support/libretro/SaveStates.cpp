@@ -140,6 +140,16 @@ std::string StartAt(Frontend& f, std::int64_t second)
     std::vector<std::uint8_t> state = f.Save();
     if (state.empty())
         return "the menu gave no state";
+    // Nothing of the wall clock's second goes back in: its demo maze is emptied, as a reset maze
+    // is, and its picture made black. (Loading that maze would leave the heap laid out by how many
+    // dead ends it had, and the fuzz target's value profile sees the addresses the code compares.)
+    const std::size_t demo = HeaderSize + field::DemoMaze;
+    for (std::size_t at : {field::ItemsCollected, field::PlayerCol, field::PlayerRow, field::ExitCol, field::ExitRow})
+        std::fill_n(state.begin() + static_cast<std::ptrdiff_t>(demo + at), 4, 0);
+    state[demo + field::ExitOpen] = 0;
+    std::fill(state.begin() + static_cast<std::ptrdiff_t>(demo + field::Lists),
+              state.begin() + static_cast<std::ptrdiff_t>(HeaderSize + field::HeldDirection), 0);
+    std::fill(state.begin() + static_cast<std::ptrdiff_t>(HeaderSize + field::Picture), state.end(), 0);
     SetField(state, field::LoadSecond, static_cast<std::uint64_t>(second), 8);
     if (!f.Load(state))
         return "the core refused its menu's state set to second " + std::to_string(second);
