@@ -687,7 +687,7 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
         {"a level below the table", set(field::Level, 0xFFFFFFFF)},
         {"an empty maze as wide as 2^30 squares", set(field::PlayMaze + field::GridCols, 1u << 30)},
         {"an empty maze's player far off", set(field::PlayMaze + field::PlayerRow, 0x80000000)},
-        {"an item collected in an empty maze", [&](auto& s) {
+        {"an item collected in an empty maze", [](auto& s) {
              states::SetField(s, field::PlayMaze + field::ItemCount, 1);
              states::SetField(s, field::PlayMaze + field::ItemsCollected, 1);
          }},
