@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -602,6 +603,19 @@ TEST_F(Core, SaveStatesHaveOneSizeAndLoadAcrossScreens)
     Choose(f, 6);
     EXPECT_EQ(f.serializeSize(), size);
     EXPECT_EQ(f.Save().size(), size);
+}
+
+// A frame time from the frontend too long to count in nanoseconds moves the core's clock to its
+// end, 2^62 ns, and no further: the game goes on saving states the core takes back.
+TEST_F(Core, TheClockStopsAtItsEnd)
+{
+    ASSERT_TRUE(f.Start()) << f.error;
+    f.frameTime = std::numeric_limits<retro_usec_t>::max();
+    f.Run(3);
+    const std::vector<std::uint8_t> state = f.Save();
+    ASSERT_FALSE(state.empty());
+    EXPECT_EQ(states::Field(state, states::field::CoreNanoseconds, 8), std::uint64_t{1} << 62);
+    EXPECT_TRUE(f.Load(state)) << "the core refused a state it had just written";
 }
 
 // From a loaded state the same inputs give the same frames, bit for bit, even after the core was

@@ -21,6 +21,7 @@ constexpr std::size_t CrcOffset = 16;
 // Where the fields lie in a state's payload (after the header), as platform/libretro/SaveState.cpp
 // writes them; Size is the whole state's, which the core's own size must equal.
 namespace field {
+constexpr std::size_t CoreNanoseconds = 3;   // 8 bytes
 constexpr std::size_t GameMilliseconds = 11; // 8 bytes
 constexpr std::size_t LoadSecond = 19;       // 8 bytes, signed
 constexpr std::size_t Level = 285;
