@@ -21,9 +21,12 @@
 # a frame, so a key is held until the count shows RetroArch has read it, then let go, and a
 # picture counts as steady once it stayed the same while RetroArch ran the frames of two of the
 # game's passes (125 ms on the menu, 55 ms in a maze, each event the core queues taking one).
-# The highlight and the player may still move two steps for one press (a key held over two of
-# the game's passes): the test reads where they are after each press and plans the next from
-# there.
+# An arrow held over two of the game's passes moves the highlight or the player two steps: each
+# arrow that must move one step is pressed with RetroArch's slow motion held (e, a tenth of the
+# speed, which RetroArch gives the core as its frames' time), so that one pass at most falls
+# between its press and its release; once both are read, slow motion ends, and the game takes
+# the press and the release in two passes of their own. The test still reads where the highlight
+# or the player is after each press and plans the next from there.
 #
 # Usage: retroarch_e2e.sh CORE.so CORE.info [FOLDER]
 #        retroarch_e2e.sh --installed [FOLDER]
@@ -122,6 +125,8 @@ midi_driver = "null"
 suspend_screensaver_enable = "false"
 pause_nonactive = "false"
 fastforward_ratio = "1.0"
+input_hold_slowmotion = "e"
+slowmotion_ratio = "10.0"
 core_info_cache_enable = "false"
 load_dummy_on_core_shutdown = "false"
 config_save_on_exit = "false"
@@ -187,11 +192,24 @@ until_frame() {
 # once the count has moved two past what it showed with the key down read the keyboard after the
 # key went down; one frame more is spare.
 press() {
+  hold "$1"
+  xdotool keyup "$1"
+}
+hold() {
   local now
   xdotool keydown "$1"
   now=$(frames)
   until_frame $((now + 3))
-  xdotool keyup "$1"
+}
+# Presses the arrow KEY for one step of the highlight or the player: in slow motion from before
+# RetroArch reads it down until after it reads it up.
+press_one() {
+  local now
+  hold e
+  press "$1"
+  now=$(frames)
+  until_frame $((now + 3))
+  xdotool keyup e
 }
 
 # The window as it is now: $work/NAME.rgb (960 x 720) and the 320 x 240 picture it shows (one
@@ -284,7 +302,7 @@ highlight() {
     [ "$now" -ge 0 ] || fail "the menu is not showing while the highlight goes to entry $entry"
     [ "$presses" -lt 16 ] || fail "the highlight did not reach entry $entry in 16 presses (it is on $now)"
     if [ $(((entry - now + 8) % 8)) -le 4 ]; then key=Down; else key=Up; fi
-    press "$key"
+    press_one "$key"
     presses=$((presses + 1))
     was=$now
     now=$(menu_entry nav)
@@ -371,8 +389,8 @@ player_at() { read_board "$2" && [ "${board:$1:1}" = P ]; }
 # Plays the FACILE maze shown to its end: walks to every item, then to the exit once it shows
 # green. Each move reads the steady board and takes the first stretch of the shortest walk from
 # where the player stands: a stretch that ends against a wall is walked with its arrow held until
-# the player stands at its end (the wall stops the player there); any other is walked a press at
-# a time, and wherever a press took the player (one square or two), the next move starts there.
+# the player stands at its end (the wall stops the player there); any other is walked a step at
+# a time, and the next move starts wherever the step took the player.
 play_facile() {
   local target from at
   moves=0
@@ -389,7 +407,7 @@ play_facile() {
       wait_for 20 walk "the player did not reach square $stretch_end with $way held" player_at "$stretch_end"
       xdotool keyup "$way"
     else
-      press "$way"
+      press_one "$way"
     fi
     moves=$((moves + 1))
     settle walk "$maze_frames"
@@ -478,7 +496,7 @@ differ=$(differing_pixels "$work/menu-window.png" "$work/menu-expected-window.pn
 step "the menu fills the window at 3x, equal to RetroArch's screenshot of the core's frame"
 
 # Down moves the highlight; F2 saves the state there.
-press Down
+press_one Down
 saved=$(menu_entry nav)
 if [ "$saved" -lt 1 ] || [ "$saved" -ge 7 ]; then fail "Down moved the highlight from FACILE to entry $saved"; fi
 state_saved() {
@@ -491,7 +509,7 @@ wait_for 10 after-f2 "F2 wrote no state to $work/states/TANGLEWAY.state" state_s
 [ "$(menu_entry after-f2)" = "$saved" ] || fail "F2 moved the highlight from entry $saved"
 
 # Down again moves it on; F4 brings back the highlight of the state.
-press Down
+press_one Down
 moved=$(menu_entry nav)
 if [ "$moved" -lt 0 ] || [ "$moved" = "$saved" ]; then fail "Down did not move the highlight from entry $saved"; fi
 press F4
@@ -518,7 +536,7 @@ wait_for 10 after-complete "START on the complete maze did not return to the men
 
 # Up from FACILE wraps to EXIT; B there ends the game, and RetroArch with it.
 settle nav "$menu_frames"
-press Up
+press_one Up
 wrapped=$(menu_entry nav)
 [ "$wrapped" -ge 6 ] || fail "Up from FACILE went to entry $wrapped, not round to EXIT"
 highlight 7
