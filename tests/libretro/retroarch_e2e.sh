@@ -71,10 +71,12 @@ if [ -n "$keep" ]; then
   rm -rf "$keep/screenshots"
 fi
 
-# RetroArch ends on TERM within a second or two; one still running after three is killed.
+# RetroArch ends on TERM within a second or two; one still running after three is killed. The
+# reader of its title goes with it.
 end_retroarch() {
   [ -z "$game_pid" ] || stop_program "$game_pid" 3
   game_pid=
+  [ -z "${titles_PID:-}" ] || kill "$titles_PID" 2>/dev/null || true
 }
 trap 'end_retroarch; e2e_cleanup' EXIT
 
@@ -166,25 +168,34 @@ step() { echo "retroarch_e2e: ${SECONDS} s: $*"; }
 running() { kill -0 "$game_pid" 2>/dev/null; }
 ended() { fail "RetroArch ended: $(log_tail)"; }
 
-# The number of frames RetroArch has run, from its window's title ("... || Frames: N"); false
-# once the window is gone.
-frame_count() {
-  local title
-  title=$(xdotool getwindowname "$window" 2>/dev/null) && [[ $title =~ Frames:\ ([0-9]+) ]] || return 1
-  echo "${BASH_REMATCH[1]}"
+# The number of frames RetroArch has run, from its window's title ("... || Frames: N"), which
+# xprop -spy prints each time it changes (watch_title starts it once the window shows): frames
+# sets $frame to the last count printed, waiting up to SECONDS (a millisecond) for a line.
+# Returns 1 once the window has gone (xprop ended).
+watch_title() {
+  coproc titles { exec stdbuf -oL xprop -spy -id "$window" WM_NAME 2>/dev/null; }
+  frame=0
+  frames 10
+  [ "$frame" -gt 0 ] || fail "RetroArch's window title counts no frames: $(xdotool getwindowname "$window")"
 }
 frames() {
-  frame_count || { running || ended; fail "RetroArch's window has no title counting frames"; }
+  local line wait=${1:-0.001} status
+  while :; do
+    [ -n "${titles[0]:-}" ] || return 1
+    IFS= read -r -t "$wait" -u "${titles[0]}" line && status=0 || status=$?
+    [ "$status" = 0 ] || { [ "$status" -gt 128 ] && return 0; return 1; }
+    [[ $line =~ Frames:\ ([0-9]+) ]] && frame=${BASH_REMATCH[1]}
+    wait=0.001
+  done
 }
 
 # Waits until RetroArch has run frame N: 10 s at most.
 until_frame() {
-  local deadline=$((SECONDS + 10)) now
-  now=$(frames)
-  while [ "$now" -lt "$1" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "RetroArch ran no frame past $now in 10 s (waiting for frame $1)"
-    sleep 0.005
-    now=$(frames)
+  local deadline=$((SECONDS + 10))
+  frames || { running || ended; fail "RetroArch's window went away"; }
+  while [ "$frame" -lt "$1" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "RetroArch ran no frame past $frame in 10 s (waiting for frame $1)"
+    frames 1 || { running || ended; fail "RetroArch's window went away"; }
   done
 }
 
@@ -196,19 +207,17 @@ press() {
   xdotool keyup "$1"
 }
 hold() {
-  local now
   xdotool keydown "$1"
-  now=$(frames)
-  until_frame $((now + 3))
+  frames
+  until_frame $((frame + 3))
 }
 # Presses the arrow KEY for one step of the highlight or the player: in slow motion from before
 # RetroArch reads it down until after it reads it up.
 press_one() {
-  local now
   hold e
   press "$1"
-  now=$(frames)
-  until_frame $((now + 3))
+  frames
+  until_frame $((frame + 3))
   xdotool keyup e
 }
 
@@ -230,22 +239,18 @@ maze_frames=10
 # at most).
 settle() {
   local name=$1 count=$2 deadline=$((SECONDS + 20)) since
-  since=$(frames)
+  frames
+  since=$frame
   grab "$name" || fail "no picture of RetroArch's window"
   while :; do
     until_frame $((since + count))
-    since=$(frames)
+    since=$frame
     grab settle-next || fail "no picture of RetroArch's window"
     cmp -s "$work/$name.rgb" "$work/settle-next.rgb" && return 0
     mv "$work/settle-next.rgb" "$work/$name.rgb"
     mv "$work/settle-next.png" "$work/$name.png"
     [ "$SECONDS" -lt "$deadline" ] || fail "RetroArch's picture did not hold still for $count frames in 20 s"
   done
-}
-
-# Pixels that are not black in the box WIDTH x HEIGHT at (X, Y) of a 320 x 240 picture.
-lit_in() {
-  convert "$1" -crop "$4x$5+$2+$3" +repage -fill white +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 
 # The menu entry whose label is gold in a 320 x 240 picture (0 FACILE ... 7 EXIT), or -1 when
@@ -287,25 +292,27 @@ wait_for() {
 }
 on_entry() { [ "$(highlighted "$2")" = "$1" ]; }
 
-# The menu's highlight in the steady picture $work/NAME.png.
+# The menu's highlight in the steady picture $work/NAME.png, in $entry.
 menu_entry() {
   settle "$1" "$menu_frames"
-  highlighted "$work/$1.png"
+  entry=$(highlighted "$work/$1.png")
 }
 
 # Moves the highlight to ENTRY from where it is in $work/nav.png, with Up or Down, whichever is
-# the shorter way round the eight entries, reading the highlight after each press.
+# the shorter way round the eight entries, a press a step, reading where it stands after them.
 highlight() {
-  local entry=$1 now was key presses=0
+  local goal=$1 now was key count i presses=0
   now=$(highlighted "$work/nav.png")
-  while [ "$now" != "$entry" ]; do
-    [ "$now" -ge 0 ] || fail "the menu is not showing while the highlight goes to entry $entry"
-    [ "$presses" -lt 16 ] || fail "the highlight did not reach entry $entry in 16 presses (it is on $now)"
-    if [ $(((entry - now + 8) % 8)) -le 4 ]; then key=Down; else key=Up; fi
-    press_one "$key"
-    presses=$((presses + 1))
+  while [ "$now" != "$goal" ]; do
+    [ "$now" -ge 0 ] || fail "the menu is not showing while the highlight goes to entry $goal"
+    [ "$presses" -lt 16 ] || fail "the highlight did not reach entry $goal in 16 presses (it is on $now)"
+    count=$(((goal - now + 8) % 8))
+    if [ "$count" -le 4 ]; then key=Down; else key=Up count=$((8 - count)); fi
+    for ((i = 0; i < count; i++)); do press_one "$key"; done
+    presses=$((presses + count))
     was=$now
-    now=$(menu_entry nav)
+    menu_entry nav
+    now=$entry
     [ "$now" != "$was" ] || fail "$key did not move the highlight from entry $was"
   done
 }
@@ -365,10 +372,9 @@ plan_walk() {
   stretch_end=$((start + length * stride))
 }
 
-# The play screen's bottom line: "PRESS [SELECT] TO QUIT" from x 5, "MAZE COMPLETE -- [START]"
-# from x 70.
+# The play screen's bottom line asks for SELECT ("PRESS [SELECT] TO QUIT", from x 5) until the
+# maze is complete (shows_complete).
 maze_unfinished() { [ "$(lit_in "$1" 5 225 60 14)" -gt 0 ]; }
-maze_complete() { [ "$(lit_in "$1" 0 225 68 14)" -eq 0 ] && [ "$(lit_in "$1" 70 225 120 14)" -gt 0 ]; }
 
 # FACILE as it starts: the whole board readable, walls all round, the player on room (1, 1),
 # three items, the heads-up line lit and the bottom line asking for SELECT.
@@ -389,13 +395,14 @@ player_at() { read_board "$2" && [ "${board:$1:1}" = P ]; }
 # Plays the FACILE maze shown to its end: walks to every item, then to the exit once it shows
 # green. Each move reads the steady board and takes the first stretch of the shortest walk from
 # where the player stands: a stretch that ends against a wall is walked with its arrow held until
-# the player stands at its end (the wall stops the player there); any other is walked a step at
-# a time, and the next move starts wherever the step took the player.
+# the player stands at its end (the wall stops the player there); any other is walked a press a
+# square (the game takes the presses in turn), and the next move starts wherever the player
+# stands then.
 play_facile() {
-  local target from at
+  local target from at i
   moves=0
   settle walk "$maze_frames"
-  while ! maze_complete "$work/walk.png"; do
+  while ! shows_complete walk; do
     [ "$moves" -lt 200 ] || fail "FACILE was not complete after 200 moves"
     read_board "$work/walk.png" || fail "the FACILE board cannot be read (move $moves)"
     if [[ $board == *I* ]]; then target=I; else target=E; fi
@@ -407,7 +414,7 @@ play_facile() {
       wait_for 20 walk "the player did not reach square $stretch_end with $way held" player_at "$stretch_end"
       xdotool keyup "$way"
     else
-      press_one "$way"
+      for ((i = 0; i < length; i++)); do press_one "$way"; done
     fi
     moves=$((moves + 1))
     settle walk "$maze_frames"
@@ -418,7 +425,7 @@ play_facile() {
 }
 
 # The window RetroArch shows, searched until one is visible.
-find_window() {
+find_retroarch_window() {
   window=
   local deadline=$((SECONDS + 30))
   while [ -z "$window" ]; do
@@ -446,7 +453,7 @@ for attempt in 1 2 3; do
       XDG_RUNTIME_DIR=$work/runtime "${launch[@]}" >"$work/retroarch.log" 2>&1 &
   fi
   game_pid=$!
-  find_window && break
+  find_retroarch_window && break
   status=0
   wait "$game_pid" || status=$?
   game_pid=
@@ -458,6 +465,7 @@ for attempt in 1 2 3; do
   cp "$work/retroarch.log" "$work/retroarch-crash-$attempt.log"
 done
 expect_window 960 720
+watch_title
 step "RetroArch's window is 960 x 720"
 if $installed; then
   log_says 'Using skeleton config "/etc/retroarch.cfg"' ||
@@ -497,7 +505,8 @@ step "the menu fills the window at 3x, equal to RetroArch's screenshot of the co
 
 # Down moves the highlight; F2 saves the state there.
 press_one Down
-saved=$(menu_entry nav)
+menu_entry nav
+saved=$entry
 if [ "$saved" -lt 1 ] || [ "$saved" -ge 7 ]; then fail "Down moved the highlight from FACILE to entry $saved"; fi
 state_saved() {
   log_says 'does not support save states' &&
@@ -506,11 +515,13 @@ state_saved() {
 }
 press F2
 wait_for 10 after-f2 "F2 wrote no state to $work/states/TANGLEWAY.state" state_saved
-[ "$(menu_entry after-f2)" = "$saved" ] || fail "F2 moved the highlight from entry $saved"
+menu_entry after-f2
+[ "$entry" = "$saved" ] || fail "F2 moved the highlight from entry $saved"
 
 # Down again moves it on; F4 brings back the highlight of the state.
 press_one Down
-moved=$(menu_entry nav)
+menu_entry nav
+moved=$entry
 if [ "$moved" -lt 0 ] || [ "$moved" = "$saved" ]; then fail "Down did not move the highlight from entry $saved"; fi
 press F4
 wait_for 10 loaded "F4 did not bring the highlight back to entry $saved, where F2 saved it" on_entry "$saved"
@@ -518,7 +529,8 @@ log_says 'Loading state' || fail "RetroArch's log has no state loaded"
 step "F2 saved the highlight on entry $saved, F4 brought it back"
 
 # Up to FACILE; B (z) opens it, SELECT (Right Shift) abandons it for the menu.
-[ "$(menu_entry nav)" = "$saved" ] || fail "the highlight left entry $saved after F4"
+menu_entry nav
+[ "$entry" = "$saved" ] || fail "the highlight left entry $saved after F4"
 highlight 0
 press z
 wait_for 10 facile "B on FACILE did not show its maze" facile_starts
@@ -537,14 +549,16 @@ wait_for 10 after-complete "START on the complete maze did not return to the men
 # Up from FACILE wraps to EXIT; B there ends the game, and RetroArch with it.
 settle nav "$menu_frames"
 press_one Up
-wrapped=$(menu_entry nav)
+menu_entry nav
+wrapped=$entry
 [ "$wrapped" -ge 6 ] || fail "Up from FACILE went to entry $wrapped, not round to EXIT"
 highlight 7
-# Held until RetroArch has read it, or has ended.
+# Held until RetroArch has read it, or has ended (its window gone).
 xdotool keydown z
-last=$(frames)
+frames
+last=$frame
 deadline=$((SECONDS + 10))
-while now=$(frame_count) && [ "$now" -lt $((last + 3)) ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.005; done
+while [ "$frame" -lt $((last + 3)) ] && [ "$SECONDS" -lt "$deadline" ] && frames 1; do :; done
 xdotool keyup z
 deadline=$((SECONDS + 10))
 while running && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
