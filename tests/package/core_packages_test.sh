@@ -6,8 +6,9 @@
 # machine, as root) or with --install; anywhere else with dpkg into a folder of the test's own,
 # laid over /usr in a private mount namespace for the commands this test runs there, so nothing
 # on the machine changes. There, Debian's RetroArch, run by an unprivileged player with a fresh
-# home, finds the core by its short name in its default folder (retroarch -L tangleway), shows
-# the menu and saves a state (it read the installed .info); Kodi finds the add-on and starts it
+# home, finds the core by its short name in its default folder (retroarch -L tangleway), saves
+# and loads a state (it read the installed .info) and plays it (tests/libretro/retroarch_e2e.sh
+# --installed); Kodi finds the add-on and starts it
 # (tests/libretro/kodi_e2e.sh --installed, which compares what Kodi shows with the frames of the
 # desktop build HOST_BUILD, build/check unless given; its two tools are built there if missing).
 # Last, both are purged and every path they installed that was not there before is gone.
@@ -209,65 +210,12 @@ grep -qx "$cores/tangleway_libretro.so" "$installed_paths" && grep -qx "/usr/sha
   fail "dpkg -L does not list the core and the add-on: $(cat "$installed_paths")"
 
 echo "== RetroArch (${SECONDS} s)"
-# A player of their own (nobody, when the test runs as root, so that nothing the run writes can
-# land in /usr), with a fresh home: no configuration but Debian's /etc/retroarch.cfg.
-chmod 755 "$work"
-player_home=$work/player
-mkdir -p "$player_home" "$work/runtime"
-chmod 700 "$work/runtime"
-as_player=()
-if [ "$(id -u)" -eq 0 ]; then
-  chown nobody:nogroup "$player_home" "$work/runtime"
-  as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
-start_xvfb 1280x1024
-log_says() { grep -qF -- "$1" "$work/retroarch.log"; }
-# RetroArch, by the short name of the core, with its log. Mesa's OpenGL under Xvfb now and then
-# ends RetroArch with a crash while it sets up its window, before it shows one (and before the
-# core runs a frame): such a start is made again, twice at most, and said so.
-for attempt in 1 2 3; do
-  "${in_usr[@]}" "${as_player[@]}" env -i DISPLAY="$DISPLAY" HOME="$player_home" XDG_RUNTIME_DIR="$work/runtime" \
-    PATH=/usr/bin:/bin LANG=C.UTF-8 retroarch -L tangleway --verbose >"$work/retroarch.log" 2>&1 &
-  game_pid=$!
-  window=
-  for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^RetroArch' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && log_says '[libretro INFO] CGameEngine Init' && break
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -z "$window" ] || break
-  status=0
-  wait "$game_pid" || status=$?
-  game_pid=
-  [ "$status" -gt 128 ] && [ "$attempt" -lt 3 ] ||
-    fail "RetroArch ended (status $status) without a window: $(tail -n 20 "$work/retroarch.log")"
-  echo "core_packages_test: RetroArch crashed (signal $((status - 128))) setting up its window, after: $(grep -m1 -o 'Found GL context: .*' "$work/retroarch.log"); started again"
-done
-log_says "--libretro argument \"tangleway\" matches core file \"$cores/tangleway_libretro.so\"" ||
-  fail "RetroArch did not find the core by its short name in $cores: $(grep -m3 -i 'libretro\|core' "$work/retroarch.log")"
-log_says "Loading dynamic libretro core from: \"$cores/tangleway_libretro.so\"" ||
-  fail "RetroArch did not load the core from $cores: $(grep -m3 -i 'core' "$work/retroarch.log")"
-log_says '[libretro INFO] CGameEngine Init' || fail "the game's trace is not in RetroArch's log"
-# The menu, at the window's whole scale: the demo maze's corner wall and the player.
-focus_window 100 100
-shoot menu
-[ -f "$work/menu.png" ] || fail "RetroArch's window is $(window_size | tr ' ' x), not the 320 x 240 picture times a whole factor"
-[ "$(pixel "$work/menu.png" 130 20)" = FFFFFF ] || fail "the demo maze's corner wall is not white at (130, 20)"
-[ "$(pixel "$work/menu.png" 133 23)" = FF0000 ] || fail "the demo maze's player is not red at (133, 23)"
-# F2 saves a state: RetroArch learnt from the installed .info that the core can.
-for _ in 1 2 3; do
-  xdotool keydown F2; sleep 0.2; xdotool keyup F2
-  for _ in $(seq 30); do log_says 'Saving state' && break; sleep 0.1; done
-  log_says 'Saving state' && break
-done
-! log_says 'does not support save states' || fail "RetroArch says the core does not support save states: it did not read the installed .info"
-log_says 'Saving state' || fail "F2 saved no state: $(tail -n 5 "$work/retroarch.log")"
-kill "$game_pid"
-wait "$game_pid" 2>/dev/null || true
-game_pid=
-stop_xvfb
-echo "core_packages_test: RetroArch found the installed core as 'tangleway', showed the menu and saved a state"
+# Debian's RetroArch, run by a player of its own (nobody, when the test runs as root, so that
+# nothing the run writes can land in /usr) with a fresh home, finds the core by its short name
+# and its .info where /etc/retroarch.cfg says, saves and loads a state and plays the game.
+"${in_usr[@]}" bash tests/libretro/retroarch_e2e.sh --installed "$work/retroarch" >"$work/retroarch.log" 2>&1 ||
+  { cat "$work/retroarch.log" >&2; fail "RetroArch did not play the installed core"; }
+echo "core_packages_test: $(tail -n 1 "$work/retroarch.log")"
 
 echo "== Kodi (${SECONDS} s)"
 "${in_usr[@]}" bash tests/libretro/kodi_e2e.sh --installed "$host_build" >"$work/kodi.log" 2>&1 ||
