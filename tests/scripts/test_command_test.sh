@@ -2,13 +2,13 @@
 # The test command's runner (scripts/test) with its phases faked (TANGLEWAY_FAKE_PHASES): nothing
 # is installed or built, and its logs go to a folder of the test's (TANGLEWAY_TEST_LOGS). --list
 # names every phase; an unknown phase is refused with status 2, naming the phases, before anything
-# runs; a whole run goes on past failing phases, runs every phase once, never more than two at a
-# time, two of them side by side (TANGLEWAY_FAKE_TOGETHER) whatever the other's result, each
-# phase's output whole under its heading, a phase that takes another's output only once that one
-# has ended, each phase only once its packages are installed, every phase's sets installed, and
-# ends with a table of each phase's result and time in the list's order, the count, and status 1;
-# with one slot the phases run one after another; named phases run alone, each
-# once, with only their sets installed, the others skipped, and status 0.
+# runs; a whole run goes on past failing phases and runs every phase once, two of them side by side
+# (TANGLEWAY_FAKE_TOGETHER) whatever the other's result, each phase's output whole under its
+# heading, each phase only once its packages are installed, every phase's sets installed, and ends
+# with a table of each phase's result and time in the list's order, the count, and status 1. A
+# phase that takes another's output starts only once that one has ended, though a slot is free
+# meanwhile; two slots never hold three phases, three do; with one slot the phases run one after
+# another; named phases run alone, each once, with only their sets installed, the others skipped.
 # Usage: tests/scripts/test_command_test.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -74,8 +74,6 @@ for name in $all; do
   grep -A2 -x "== $name: .*" "$work/out" | sed 1d | paste -sd '|' | grep -qx "fake phase $name|fake phase $name ends" ||
     fail "$name's output is not whole under its heading: $(cat "$work/out")"
 done
-before "portmaster end" "devices start" || fail "devices started before portmaster, whose port it takes, ended: $(cat "$work/events")"
-before "libretro end" "kodi start" || fail "kodi started before libretro, whose add-on it takes, ended: $(cat "$work/events")"
 before "install test" "host start" || fail "host started before its packages were installed: $(cat "$work/events")"
 installed=$(sed -n 's/^install //p' "$work/events" | tr ' ' '\n' | sort | paste -sd ' ')
 [ "$installed" = "arm devices kodi libretro package portmaster test web" ] || fail "a whole run installed $installed"
@@ -84,6 +82,24 @@ install_of_kodi=$(grep -n '^install .*\bkodi\b' "$work/events" | cut -d: -f1)
 grep -q "2 phase(s) failed" "$work/err" || fail "a run with failures does not say how many: $(cat "$work/err")"
 grep -qx "phases: $(($(wc -w <<<"$all") - 2)) passed, 2 failed, 0 skipped" "$work/out" ||
   fail "a whole run does not count its phases: $(cat "$work/out")"
+
+# A phase that takes another's output waits for its end, though a slot is free meanwhile: portmaster
+# and libretro stay until fuzz, last in the list, has started beside them, while the phases after
+# them go by in the other slot.
+TANGLEWAY_FAKE_TOGETHER="portmaster fuzz" run ""
+[ "$status" -eq 0 ] || fail "a passing run ended with status $status: $(cat "$work/out")"
+before "portmaster end" "devices start" || fail "devices started before portmaster, whose port it takes, ended: $(cat "$work/events")"
+[ "$(most_at_once)" -eq 2 ] || fail "$(most_at_once) phases ran at once, not two: $(cat "$work/events")"
+TANGLEWAY_FAKE_TOGETHER="libretro fuzz" run ""
+[ "$status" -eq 0 ] || fail "a passing run ended with status $status: $(cat "$work/out")"
+before "libretro end" "kodi start" || fail "kodi started before libretro, whose add-on it takes, ended: $(cat "$work/events")"
+
+# Never three at once with two slots: host and web, started first, wait for package in vain until
+# one of them gives up and leaves it a slot.
+TANGLEWAY_FAKE_TOGETHER="host web package" TANGLEWAY_FAKE_DEADLINE=2 run "" host web package
+grep -q "did not start beside it" "$work/out" || fail "three phases ran at once with two slots: $(cat "$work/out")"
+TANGLEWAY_TEST_SLOTS=3 TANGLEWAY_FAKE_TOGETHER="host web package" run "" host web package
+[ "$status" -eq 0 ] || fail "three phases did not run at once with three slots: $(cat "$work/out")"
 
 # One slot: one phase after another.
 TANGLEWAY_TEST_SLOTS=1 run ""
