@@ -2,16 +2,18 @@
 # The test command's runner (scripts/test) with its phases faked (TANGLEWAY_FAKE_PHASES): nothing
 # is installed or built, and its logs go to a folder of the test's (TANGLEWAY_TEST_LOGS). --list
 # names every phase; an unknown phase is refused with status 2, naming the phases, before anything
-# runs; a whole run goes on past failing phases and runs every phase once, two of them side by side
+# runs; a whole run (two at a time) goes on past failing phases and runs every phase once, two side by side
 # (TANGLEWAY_FAKE_TOGETHER) whatever the other's result, each phase's output whole under its
 # heading, each phase only once its packages are installed, every phase's sets installed, and ends
 # with a table of each phase's result and time in the list's order, the count, and status 1. A
 # phase that takes another's output starts only once that one has ended, though a slot is free
-# meanwhile; two slots never hold three phases, three do; with one slot the phases run one after
-# another; named phases run alone, each once, with only their sets installed, the others skipped.
+# meanwhile; two slots never hold three phases, the default three do; with one slot the phases run
+# one after another; named phases run alone, each once, with only their sets installed, the others skipped.
 # Usage: tests/scripts/test_command_test.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# Nothing of the caller's run reaches the runs here.
+unset TANGLEWAY_TEST_SLOTS TANGLEWAY_TEST_LOGS TANGLEWAY_FAKE_PHASES TANGLEWAY_FAKE_TOGETHER TANGLEWAY_FAKE_DEADLINE
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "test_command_test: $*" >&2; exit 1; }
@@ -57,8 +59,8 @@ grep -q "unknown phase 'nonsense'" "$work/err" || fail "an unknown phase is not 
 grep -qF "$all" "$work/err" || fail "an unknown phase's message does not list the phases: $(cat "$work/err")"
 [ "$(ran)" = "" ] || fail "with an unknown phase named, $(ran) ran"
 
-# A whole run: host and web side by side, web failing beside host, armel failing too.
-TANGLEWAY_FAKE_TOGETHER="host web" run "web=1 armel=3"
+# A whole run, two at a time: host and web side by side, web failing beside host, armel failing too.
+TANGLEWAY_TEST_SLOTS=2 TANGLEWAY_FAKE_TOGETHER="host web" run "web=1 armel=3"
 [ "$status" -eq 1 ] || fail "a run with failing phases ended with status $status, not 1: $(cat "$work/err")"
 [ "$(ran --sorted)" = "$sorted_all" ] || fail "a whole run ran $(ran), not each of $all once"
 expected=""
@@ -86,7 +88,7 @@ grep -qx "phases: $(($(wc -w <<<"$all") - 2)) passed, 2 failed, 0 skipped" "$wor
 # A phase that takes another's output waits for its end, though a slot is free meanwhile: portmaster
 # and libretro stay until fuzz, last in the list, has started beside them, while the phases after
 # them go by in the other slot.
-TANGLEWAY_FAKE_TOGETHER="portmaster fuzz" run ""
+TANGLEWAY_TEST_SLOTS=2 TANGLEWAY_FAKE_TOGETHER="portmaster fuzz" run ""
 [ "$status" -eq 0 ] || fail "a passing run ended with status $status: $(cat "$work/out")"
 before "portmaster end" "devices start" || fail "devices started before portmaster, whose port it takes, ended: $(cat "$work/events")"
 [ "$(most_at_once)" -eq 2 ] || fail "$(most_at_once) phases ran at once, not two: $(cat "$work/events")"
@@ -95,11 +97,11 @@ TANGLEWAY_FAKE_TOGETHER="libretro fuzz" run ""
 before "libretro end" "kodi start" || fail "kodi started before libretro, whose add-on it takes, ended: $(cat "$work/events")"
 
 # Never three at once with two slots: host and web, started first, wait for package in vain until
-# one of them gives up and leaves it a slot.
-TANGLEWAY_FAKE_TOGETHER="host web package" TANGLEWAY_FAKE_DEADLINE=2 run "" host web package
+# one of them gives up and leaves it a slot. By default three run at once.
+TANGLEWAY_TEST_SLOTS=2 TANGLEWAY_FAKE_TOGETHER="host web package" TANGLEWAY_FAKE_DEADLINE=2 run "" host web package
 grep -q "did not start beside it" "$work/out" || fail "three phases ran at once with two slots: $(cat "$work/out")"
-TANGLEWAY_TEST_SLOTS=3 TANGLEWAY_FAKE_TOGETHER="host web package" run "" host web package
-[ "$status" -eq 0 ] || fail "three phases did not run at once with three slots: $(cat "$work/out")"
+TANGLEWAY_FAKE_TOGETHER="host web package" run "" host web package
+[ "$status" -eq 0 ] || fail "three phases did not run at once by default: $(cat "$work/out")"
 
 # One slot: one phase after another.
 TANGLEWAY_TEST_SLOTS=1 run ""
