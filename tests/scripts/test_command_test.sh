@@ -36,6 +36,15 @@ ran() {
   sed -n 's/^fake phase \([a-z]*\)$/\1/p' "$work/out" | if [ "${1:-}" = --sorted ]; then sort; else cat; fi | paste -sd ' '
 }
 table() { sed -n '/^== phases$/,$p' "$work/out" | sed '1d;/^phases: /d' | awk '{ print $1, $2 }' | paste -sd ' '; }
+# The table a run should end with: RESULT for the phases named, OTHERS for the rest of the list.
+table_with() {
+  local result=$1 others=$2 name line=""
+  shift 2
+  for name in $all; do
+    if [[ " $* " == *" $name "* ]]; then line+=" $name $result"; else line+=" $name $others"; fi
+  done
+  echo "${line# }"
+}
 # The line number of EVENT in the run's record (0 when it is not there).
 at() { grep -nxF "$1" "$work/events" | cut -d: -f1 | head -n 1 | grep . || echo 0; }
 # Whether event FIRST happened, and before event SECOND.
@@ -63,11 +72,7 @@ grep -qF "$all" "$work/err" || fail "an unknown phase's message does not list th
 TANGLEWAY_TEST_SLOTS=2 TANGLEWAY_FAKE_TOGETHER="host web" run "web=1 armel=3"
 [ "$status" -eq 1 ] || fail "a run with failing phases ended with status $status, not 1: $(cat "$work/err")"
 [ "$(ran --sorted)" = "$sorted_all" ] || fail "a whole run ran $(ran), not each of $all once"
-expected=""
-for name in $all; do
-  case "$name" in web | armel) expected+=" $name failed" ;; *) expected+=" $name passed" ;; esac
-done
-[ "$(table)" = "${expected# }" ] || fail "a whole run's table is wrong: $(sed -n '/^== phases$/,$p' "$work/out")"
+[ "$(table)" = "$(table_with failed passed web armel)" ] || fail "a whole run's table is wrong: $(sed -n '/^== phases$/,$p' "$work/out")"
 grep -Eq '^web +failed +[0-9]+m [0-5][0-9]s$' "$work/out" || fail "the table gives no time for a phase: $(cat "$work/out")"
 ! grep -q "did not start beside it" "$work/out" || fail "host and web did not run side by side: $(cat "$work/out")"
 [ "$(most_at_once)" -eq 2 ] || fail "a whole run had $(most_at_once) phases running at once, not two at most: $(cat "$work/events")"
@@ -112,11 +117,7 @@ TANGLEWAY_TEST_SLOTS=1 run ""
 run "" linux host linux
 [ "$status" -eq 0 ] || fail "two passing phases ended with status $status"
 [ "$(ran --sorted)" = "host linux" ] || fail "'linux host linux' ran $(ran), not host and linux once each"
-expected=""
-for name in $all; do
-  case "$name" in host | linux) expected+=" $name passed" ;; *) expected+=" $name skipped" ;; esac
-done
-[ "$(table)" = "${expected# }" ] || fail "the named phases' table is wrong: $(sed -n '/^== phases$/,$p' "$work/out")"
+[ "$(table)" = "$(table_with passed skipped host linux)" ] || fail "the named phases' table is wrong: $(sed -n '/^== phases$/,$p' "$work/out")"
 grep -qx "phases: 2 passed, 0 failed, $(($(wc -w <<<"$all") - 2)) skipped" "$work/out" || fail "named phases are not counted: $(cat "$work/out")"
 installed=$(sed -n 's/^install //p' "$work/events" | tr ' ' '\n' | sort | paste -sd ' ')
 [ "$installed" = "devices portmaster test" ] || fail "host and linux installed $installed, not their sets"
