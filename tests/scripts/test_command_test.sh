@@ -2,13 +2,14 @@
 # The test command's runner (scripts/test) with its phases faked (TANGLEWAY_FAKE_PHASES): nothing
 # is installed or built, and its logs go to a folder of the test's (TANGLEWAY_TEST_LOGS). --list
 # names every phase; an unknown phase is refused with status 2, naming the phases, before anything
-# runs; a whole run (two at a time) goes on past failing phases and runs every phase once, two side by side
-# (TANGLEWAY_FAKE_TOGETHER) whatever the other's result, each phase's output whole under its
-# heading, each phase only once its packages are installed, every phase's sets installed, and ends
-# with a table of each phase's result and time in the list's order, the count, and status 1. A
-# phase that takes another's output starts only once that one has ended, though a slot is free
-# meanwhile; two slots never hold three phases, the default three do; with one slot the phases run
-# one after another; named phases run alone, each once, with only their sets installed, the others skipped.
+# runs; a whole run (two at a time) goes on past failing phases and runs every phase once, two side
+# by side (TANGLEWAY_FAKE_TOGETHER) whatever the other's result, each phase's output whole under
+# its heading, each phase only once its packages are installed, every phase's sets installed, and
+# ends with a table of each phase's result and time in the list's order, the count, and status 1.
+# A phase waiting for another (for its output, or kodi for package) starts only once that one has
+# ended, though a slot is free meanwhile; two slots never hold three phases, the default three do;
+# with one slot the phases run one after another; named phases run alone, each once, with only
+# their sets installed, the others skipped.
 # Usage: tests/scripts/test_command_test.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -90,9 +91,9 @@ grep -q "2 phase(s) failed" "$work/err" || fail "a run with failures does not sa
 grep -qx "phases: $(($(wc -w <<<"$all") - 2)) passed, 2 failed, 0 skipped" "$work/out" ||
   fail "a whole run does not count its phases: $(cat "$work/out")"
 
-# A phase that takes another's output waits for its end, though a slot is free meanwhile: portmaster
-# and libretro stay until fuzz, last in the list, has started beside them, while the phases after
-# them go by in the other slot.
+# A phase waits for the end of those it takes output from (or must not meet), though a slot is free
+# meanwhile: portmaster, libretro and package stay until fuzz, last in the list, has started beside
+# them, while the phases after them go by in the other slot.
 TANGLEWAY_TEST_SLOTS=2 TANGLEWAY_FAKE_TOGETHER="portmaster fuzz" run ""
 [ "$status" -eq 0 ] || fail "a passing run ended with status $status: $(cat "$work/out")"
 before "portmaster end" "devices start" || fail "devices started before portmaster, whose port it takes, ended: $(cat "$work/events")"
@@ -100,6 +101,9 @@ before "portmaster end" "devices start" || fail "devices started before portmast
 TANGLEWAY_FAKE_TOGETHER="libretro fuzz" run ""
 [ "$status" -eq 0 ] || fail "a passing run ended with status $status: $(cat "$work/out")"
 before "libretro end" "kodi start" || fail "kodi started before libretro, whose add-on it takes, ended: $(cat "$work/events")"
+TANGLEWAY_TEST_SLOTS=2 TANGLEWAY_FAKE_TOGETHER="package fuzz" run ""
+[ "$status" -eq 0 ] || fail "a passing run ended with status $status: $(cat "$work/out")"
+before "package end" "kodi start" || fail "kodi started before package, whose add-on install it must not meet, ended: $(cat "$work/events")"
 
 # Never three at once with two slots: host and web, started first, wait for package in vain until
 # one of them gives up and leaves it a slot. By default three run at once.
