@@ -1,6 +1,7 @@
 // The generator: carving order and seeds, the perfect-maze shape, dead ends, items and the exit.
 #include "maze/Maze.h"
 #include "states/PlayState.h"
+#include "support/MazeModel.h"
 #include "support/MazePicture.h"
 #include "support/TestClock.h"
 
@@ -32,89 +33,6 @@ void Generate(CMaze& maze, int rows, int cols, int items)
 {
     maze.SetItemCount(items);
     maze.Configure(rows, cols);
-}
-
-// An independent model of the generator written straight from the rules of the game, with the
-// items scattered before the exit is chosen. It tells which square each rule puts where, and
-// whether the exit lands on an item.
-struct ModelMaze {
-    int gridRows, gridCols;
-    std::vector<int> cells; // row-major
-    int exitRow = 0, exitCol = 0;
-    bool exitOnItem = false;
-
-    int& At(int row, int col) { return cells[row * gridCols + col]; }
-    bool Inside(int row, int col) const { return row >= 0 && row < gridRows && col >= 0 && col < gridCols; }
-};
-
-ModelMaze GenerateModel(int rows, int cols, int items, std::uint32_t second)
-{
-    ModelMaze m{2 * rows + 1, 2 * cols + 1, {}};
-    m.cells.assign(m.gridRows * m.gridCols, CellWall);
-    const int dRow[] = {-1, 0, 1, 0};
-    const int dCol[] = {0, 1, 0, -1};
-
-    std::vector<int> stack{1 + m.gridCols};
-    std::vector<int> carved;
-    int row = 1, col = 1;
-    m.At(1, 1) = CellFloor;
-    while (!stack.empty()) {
-        std::vector<int> open;
-        for (int d = 0; d < 4; ++d)
-            if (m.Inside(row + 2 * dRow[d], col + 2 * dCol[d]) && m.At(row + 2 * dRow[d], col + 2 * dCol[d]) == CellWall)
-                open.push_back(d);
-        if (open.empty()) {
-            row = stack.back() % m.gridCols;
-            col = stack.back() / m.gridCols;
-            stack.pop_back();
-            continue;
-        }
-        std::srand(std::uint32_t(open.size()) * std::uint32_t(stack.size()) * second);
-        const int d = open[std::rand() % int(open.size())];
-        m.At(row + 2 * dRow[d], col + 2 * dCol[d]) = CellFloor;
-        carved.push_back(row + 2 * dRow[d] + (col + 2 * dCol[d]) * m.gridCols);
-        m.At(row + dRow[d], col + dCol[d]) = CellFloor;
-        carved.push_back(row + dRow[d] + (col + dCol[d]) * m.gridCols);
-        row += 2 * dRow[d];
-        col += 2 * dCol[d];
-        stack.push_back(row + col * m.gridCols);
-    }
-
-    std::vector<int> deadEnds;
-    for (int r = 0; r < m.gridRows; ++r)
-        for (int c = 0; c < m.gridCols; ++c) {
-            int walls = 0;
-            for (int rr = r - 1; rr <= r + 1; ++rr)
-                for (int cc = c - 1; cc <= c + 1; ++cc)
-                    walls += m.Inside(rr, cc) && m.At(rr, cc) == CellWall;
-            if (walls == 7)
-                deadEnds.push_back(r + c * m.gridCols);
-        }
-
-    for (int placed = 0; placed < items;) {
-        std::srand(std::uint32_t(carved.size()) * second);
-        const std::size_t k = std::size_t(std::rand()) % carved.size();
-        int& square = m.At(carved[k] % m.gridCols, carved[k] / m.gridCols);
-        if (square == CellFloor) {
-            square = CellItem;
-            ++placed;
-        }
-        carved.erase(carved.begin() + k);
-    }
-
-    int best = 0;
-    for (const int index : deadEnds) {
-        const int r = index % m.gridCols;
-        if (index * r / m.gridCols > best) {
-            best = index * r / m.gridCols;
-            m.exitRow = r;
-            m.exitCol = index / m.gridCols;
-        }
-    }
-    m.exitOnItem = m.At(m.exitRow, m.exitCol) == CellItem;
-    m.At(m.exitRow, m.exitCol) = CellExit;
-    m.At(1, 1) = CellPlayer;
-    return m;
 }
 
 // Checks the shape every generated maze must have, with items and exit placed and the player on (1, 1).
@@ -210,7 +128,7 @@ TEST(MazeGenerator, FollowsTheRulesSquareForSquareAndKeepsTheExitOffTheItems)
             FixedSecond fixed(second);
             CMaze maze;
             Generate(maze, size.rows, size.cols, size.items);
-            ModelMaze model = GenerateModel(size.rows, size.cols, size.items, second);
+            ModelMaze model = GenerateModel(size.rows, size.cols, size.items, second, std::srand, std::rand);
 
             EXPECT_EQ(maze.exitRow, model.exitRow);
             EXPECT_EQ(maze.exitCol, model.exitCol);

@@ -187,8 +187,18 @@ TEST_F(MenuTest, TheDemoMazeIsPaintedInsideItsSquareAboveTheTitle)
 
 TEST_F(MenuTest, EveryVisitStartsOnTheFirstEntryWithANewDemoMaze)
 {
+    // Each visit in a second of its own: its demo maze is the one that second gives, and not the
+    // one before (these seconds give three different mazes).
+    std::vector<std::vector<int>> before;
     for (int visit = 0; visit < 3; ++visit) {
         SCOPED_TRACE(testing::Message() << "visit " << visit);
+        const testclock::FixedSecond second(1700000000 + 7 * visit);
+        CMaze expected;
+        expected.SetItemCount(0);
+        expected.Configure(7, 7);
+        ASSERT_NE(expected.grid, before) << "two visits' seconds give the same maze";
+        before = expected.grid;
+
         menu->selection = 5;
         menu->upHeld = true;
         menu->downHeld = true;
@@ -202,5 +212,6 @@ TEST_F(MenuTest, EveryVisitStartsOnTheFirstEntryWithANewDemoMaze)
         EXPECT_EQ(menu->demoMaze.cellSize, 2);
         EXPECT_EQ(menu->demoMaze.grid[1][1], CellPlayer);
         EXPECT_EQ(menu->demoMaze.carved.size(), 96u); // 7 x 7 rooms carved, no items taken
+        EXPECT_EQ(menu->demoMaze.grid, expected.grid) << "the demo maze is not its second's";
     }
 }

@@ -13,9 +13,11 @@
 #include <SDL_ttf.h>
 #include <libretro.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -333,8 +335,10 @@ RETRO_API void retro_run(void)
     if (loaded && engine.running)
         QueuePadChanges(ReadPad());
 
-    // This frame's time: what the frontend measured, or 1/60 s.
-    const std::int64_t frame = nextFrameMicroseconds > 0 ? nextFrameMicroseconds * 1000 : FrameNanoseconds;
+    // This frame's time: what the frontend measured (no more than nanoseconds can count), or 1/60 s.
+    constexpr retro_usec_t LongestFrame = std::numeric_limits<std::int64_t>::max() / 1000;
+    const std::int64_t frame =
+        nextFrameMicroseconds > 0 ? std::min(nextFrameMicroseconds, LongestFrame) * 1000 : FrameNanoseconds;
     nextFrameMicroseconds = 0;
 
     if (loaded && engine.running) {

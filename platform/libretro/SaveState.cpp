@@ -11,6 +11,8 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -43,20 +45,36 @@ static_assert((MaxGridRows - 1) + (MaxGridCols - 1) * MaxGridCols <= 0xFFFF,
 constexpr int MaxCandidates = 4;
 
 constexpr std::uint8_t TopNone = 0, TopMenu = 1, TopPlay = 2;
+constexpr std::size_t PictureBytes = video::Width * video::Height * 4;
 
+// The CRC-32 (IEEE) of the bytes, eight at a step ("slicing by 8": table k gives what a byte k
+// places before the step's last does to the CRC), the same CRC as a byte at a time in far fewer
+// steps: frontends that rewind or run ahead save and load a state every frame.
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
 {
-    static std::uint32_t table[256];
-    if (table[1] == 0)
+    static const auto tables = [] {
+        std::array<std::array<std::uint32_t, 256>, 8> t{};
         for (std::uint32_t n = 0; n < 256; ++n) {
             std::uint32_t c = n;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
+            t[0][n] = c;
         }
+        for (std::size_t k = 1; k < 8; ++k)
+            for (std::size_t n = 0; n < 256; ++n)
+                t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+        return t;
+    }();
     std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const std::uint8_t* p = data + i;
+        crc = tables[7][(crc ^ p[0]) & 0xFF] ^ tables[6][((crc >> 8) ^ p[1]) & 0xFF] ^
+              tables[5][((crc >> 16) ^ p[2]) & 0xFF] ^ tables[4][(crc >> 24) ^ p[3]] ^ tables[3][p[4]] ^
+              tables[2][p[5]] ^ tables[1][p[6]] ^ tables[0][p[7]];
+    }
+    for (; i < size; ++i)
+        crc = tables[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 
@@ -73,6 +91,12 @@ public:
     {
         if (out)
             std::memcpy(out + at, data, size);
+        at += size;
+    }
+    void Zeros(std::size_t size)
+    {
+        if (out)
+            std::memset(out + at, 0, size);
         at += size;
     }
     std::size_t at = 0;
@@ -101,6 +125,7 @@ public:
         std::memcpy(data, in + at, size);
         at += size;
     }
+    void Skip(std::size_t size) { at += size; }
     std::size_t at = 0;
 
 private:
@@ -134,22 +159,27 @@ void ReadTimer(Reader& r, CTimer& timer)
 // A list in room for capacity entries: its length, then the entries, then zeros.
 void WriteList(Writer& w, const std::vector<int>& list, int capacity)
 {
+    // Always capacity entries, whatever the list holds: Size() measures a state with this too.
+    const std::size_t used = std::min(list.size(), static_cast<std::size_t>(capacity));
     w.U16(static_cast<std::uint32_t>(list.size()));
-    for (int i = 0; i < capacity; ++i)
-        w.U16(i < static_cast<int>(list.size()) ? static_cast<std::uint32_t>(list[i]) : 0);
+    for (std::size_t i = 0; i < used; ++i)
+        w.U16(static_cast<std::uint32_t>(list[i]));
+    w.Zeros(2 * (static_cast<std::size_t>(capacity) - used));
 }
 
+// The bytes after the list's length are not read.
 void ReadList(Reader& r, std::vector<int>& list, int capacity, bool& fits)
 {
     const int size = r.U16();
-    if (size > capacity)
-        fits = false;
     list.clear();
-    for (int i = 0; i < capacity; ++i) {
-        const int value = r.U16();
-        if (i < size)
-            list.push_back(value);
+    if (size > capacity) {
+        fits = false;
+        r.Skip(2 * static_cast<std::size_t>(capacity));
+        return;
     }
+    for (int i = 0; i < size; ++i)
+        list.push_back(r.U16());
+    r.Skip(2 * static_cast<std::size_t>(capacity - size));
 }
 
 // True when the maze's grid and lists fit in a state's room.
@@ -192,14 +222,39 @@ void WriteMaze(Writer& w, const CMaze& maze)
     const int cols = rows ? static_cast<int>(maze.grid[0].size()) : 0;
     w.U16(static_cast<std::uint32_t>(rows));
     w.U16(static_cast<std::uint32_t>(cols));
-    for (int i = 0; i < MaxSquares; ++i) {
-        const bool used = cols > 0 && i < rows * cols;
-        w.U8(used ? static_cast<std::uint32_t>(maze.grid[i / cols][i % cols]) : 0);
-    }
+    int used = 0;
+    for (const std::vector<int>& row : maze.grid)
+        for (int square : row)
+            if (used < MaxSquares) {
+                w.U8(static_cast<std::uint32_t>(square));
+                ++used;
+            }
+    w.Zeros(static_cast<std::size_t>(MaxSquares - used));
+}
+
+// True when the squares of a maze's grid are those of a maze the game made and then played:
+// the player on its own square, the only one; the exit's square holding the exit, unless the
+// player stands on it; as many items left on the grid as the count has still to collect; and the
+// exit open exactly when every item is collected. Entering a square collects what it holds, so a
+// grid with more items than the count could later count more items collected than it has.
+bool SquaresFit(const CMaze& maze)
+{
+    int players = 0, exits = 0, items = 0;
+    for (const std::vector<int>& row : maze.grid)
+        for (int square : row) {
+            players += square == CellPlayer;
+            exits += square == CellExit;
+            items += square == CellItem;
+        }
+    const bool onExit = maze.playerRow == maze.exitRow && maze.playerCol == maze.exitCol;
+    return players == 1 && maze.grid[maze.playerRow][maze.playerCol] == CellPlayer &&
+           exits == (onExit ? 0 : 1) && (onExit || maze.grid[maze.exitRow][maze.exitCol] == CellExit) &&
+           items == maze.itemCount - maze.itemsCollected &&
+           maze.exitOpen == (maze.itemsCollected == maze.itemCount);
 }
 
 // Reads a maze; fits stays true only for a maze the game could hold: a grid of gridRows rows of
-// gridCols squares (or none), known square values, and the player and exit on the grid.
+// gridCols squares whose squares fit (SquaresFit), or an empty one as a new or Reset maze is.
 void ReadMaze(Reader& r, CMaze& maze, bool& fits)
 {
     maze.cellSize = r.I32();
@@ -223,33 +278,41 @@ void ReadMaze(Reader& r, CMaze& maze, bool& fits)
     if (rows > MaxGridRows || cols > MaxGridCols || (rows == 0) != (cols == 0))
         fits = false;
     maze.grid.clear();
-    if (fits && rows > 0)
-        maze.grid.assign(static_cast<std::size_t>(rows), std::vector<int>(static_cast<std::size_t>(cols)));
-    for (int i = 0; i < MaxSquares; ++i) {
-        const int value = r.U8();
-        if (fits && rows > 0 && i < rows * cols) {
-            if (value > CellItem)
-                fits = false;
-            maze.grid[i / cols][i % cols] = value;
-        }
+    if (!fits) {
+        r.Skip(MaxSquares);
+        return;
     }
-    if (maze.cellSize < 0 || maze.cellSize > 1000 || maze.gridRows < 0 || maze.gridCols < 0)
+    maze.grid.assign(static_cast<std::size_t>(rows), std::vector<int>(static_cast<std::size_t>(cols)));
+    for (std::vector<int>& row : maze.grid)
+        for (int& square : row) {
+            square = r.U8();
+            if (square > CellItem)
+                fits = false;
+        }
+    r.Skip(static_cast<std::size_t>(MaxSquares - rows * cols));
+    // The grid's size in squares, kept by an empty maze from its last grid, is that of a maze the
+    // game makes at most: the board's size is worked out from it.
+    if (maze.cellSize < 0 || maze.cellSize > 1000 || maze.gridRows < 0 || maze.gridRows > MaxGridRows ||
+        maze.gridCols < 0 || maze.gridCols > MaxGridCols)
         fits = false;
     // No more items collected than the maze has, nor more items than squares: collecting one more
     // could otherwise overflow the count.
     if (maze.itemsCollected < 0 || maze.itemsCollected > maze.itemCount || maze.itemCount > MaxSquares)
         fits = false;
-    // An empty maze has nothing in its lists either (Reset empties them all): generating the next
-    // maze would otherwise start from squares of a grid that is not there.
-    if (maze.grid.empty() && (!maze.candidates.empty() || !maze.stack.empty() || !maze.deadEnds.empty() ||
-                              !maze.carved.empty()))
-        fits = false;
-    if (!maze.grid.empty()) {
-        const auto onGrid = [&](int row, int col) { return row >= 0 && row < rows && col >= 0 && col < cols; };
-        if (rows != maze.gridRows || cols != maze.gridCols || !onGrid(maze.playerRow, maze.playerCol) ||
-            !onGrid(maze.exitRow, maze.exitCol))
-            fits = false;
+    if (!fits)
+        return;
+    if (maze.grid.empty()) {
+        // An empty maze is new or Reset: nothing in its lists, nothing collected, the exit shut,
+        // the player and exit on (0, 0). The next Configure starts from these (it resets only a
+        // maze that holds a grid), and a move starts from the player's square.
+        fits = maze.candidates.empty() && maze.stack.empty() && maze.deadEnds.empty() && maze.carved.empty() &&
+               maze.itemsCollected == 0 && !maze.exitOpen && maze.playerRow == 0 && maze.playerCol == 0 &&
+               maze.exitRow == 0 && maze.exitCol == 0;
+        return;
     }
+    const auto onGrid = [&](int row, int col) { return row >= 0 && row < rows && col >= 0 && col < cols; };
+    fits = rows == maze.gridRows && cols == maze.gridCols && onGrid(maze.playerRow, maze.playerCol) &&
+           onGrid(maze.exitRow, maze.exitCol) && SquaresFit(maze);
 }
 
 // Writes (out not null) or measures the payload after the header.
@@ -292,7 +355,7 @@ std::size_t WritePayload(std::uint8_t* out, const CGameEngine& engine, const sav
     WriteTimer(w, play.frameTimer);
     WriteMaze(w, play.maze);
 
-    w.Bytes(video::Picture(), video::Width * video::Height * 4);
+    w.Bytes(video::Picture(), PictureBytes);
     return w.at;
 }
 
@@ -313,7 +376,7 @@ struct Loaded {
     int boardWidth = 0, boardHeight = 0;
     CTimer playTimer;
     CMaze maze;
-    std::vector<std::uint32_t> picture;
+    const std::uint8_t* picture = nullptr; // in the state itself: any bytes are a picture
 };
 
 bool ReadPayload(const std::uint8_t* in, Loaded& l)
@@ -352,8 +415,7 @@ bool ReadPayload(const std::uint8_t* in, Loaded& l)
     ReadTimer(r, l.playTimer);
     ReadMaze(r, l.maze, fits);
 
-    l.picture.resize(video::Width * video::Height);
-    r.Bytes(l.picture.data(), l.picture.size() * 4);
+    l.picture = in + r.at;
 
     // A game that is running, on one of the two screens: a finished one has nothing to go on with.
     if (!l.running || l.core.ended || (l.top != TopMenu && l.top != TopPlay))
@@ -362,6 +424,10 @@ bool ReadPayload(const std::uint8_t* in, Loaded& l)
     if (l.boardWidth < 0 || l.boardWidth > video::Width || l.boardHeight < 0 || l.boardHeight > video::Height)
         fits = false;
     if (l.selection < 0 || l.selection > CMenuState::ExitEntry)
+        fits = false;
+    // A level of the table: the menu sets no other, and outside it the play screen would keep
+    // the maze it has instead of configuring the level's.
+    if (l.level < 0 || l.level >= CPlayState::LevelCount)
         fits = false;
     if (l.heldDirection < CPlayState::NoDirectionHeld || l.heldDirection > DirLeft + 1)
         fits = false;
@@ -453,7 +519,7 @@ bool Load(CGameEngine& engine, CoreState& core, const void* data, std::size_t si
     play.frameTimer = l.playTimer;
     play.maze = std::move(l.maze);
 
-    std::memcpy(video::Picture(), l.picture.data(), l.picture.size() * 4);
+    std::memcpy(video::Picture(), l.picture, PictureBytes);
     video::ShowPictureAgain();
     return true;
 }

@@ -15,8 +15,13 @@ bundle_system_libraries=(libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 librt.so
 
 # The SDL 1.2 headers and add-ons (with what they need) on Debian 11's C library and GCC 10's
 # libstdc++, to build against and to bundle from; the -dev packages without their own -dev needs.
+# libgtest-dev is GoogleTest built for the target, which the libretro cores' test frontend links
+# (tests/libretro/CMakeLists.txt), so that no build compiles GoogleTest's sources again, and
+# libgmock-dev the rest of what GoogleTest's CMake package names; nothing the port or the tarball
+# bundles needs them.
 bundle_sysroot_packages=(libsdl1.2debian libsdl-ttf2.0-0 libsdl-image1.2 libstdc++6
-  --only libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libc6-dev libstdc++-10-dev libgcc-10-dev linux-libc-dev)
+  --only libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libc6-dev libstdc++-10-dev libgcc-10-dev linux-libc-dev
+  libgtest-dev libgmock-dev)
 
 # One licence per component (a Debian source package): bundle_covers[source] holds the lines
 # saying which files it covers from which package version, bundle_copyright[source] the package's

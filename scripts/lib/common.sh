@@ -11,6 +11,8 @@
 #                                 the same as a zip (default: everything in FOLDER)
 #   font_licence BUILD            the font's licence as the CMake build BUILD placed it beside the font
 #   web_files SITE KIND...        the files of a built web site that are of the kinds named
+#   host_tools                    builds the game's tools that run on this machine in build/tools:
+#                                 tangleway_icon, tangleway_pictures and tangleway_keys
 # The archive functions normalise what they pack in place: give them a copy.
 
 tangleway_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -88,4 +90,19 @@ web_files() {
   shift
   python3 "$tangleway_top/scripts/lib/web-offline.py" --list "$site" |
     awk -v kinds=" $* " 'index(kinds, " " $1 " ") { sub(/^[^ ]* /, ""); print }'
+}
+
+# The picture and key tools (tools/icon, tools/pictures, tools/keys) are the game's own code built
+# for this machine, in one tree configured the same way for every script that draws with them
+# (scripts/web, scripts/portmaster, scripts/lib/libretro.sh): whichever comes first builds them,
+# the others find them built. One build at a time: build/tools.lock is held while it builds.
+host_tools_build=$tangleway_top/build/tools
+host_tools() {
+  mkdir -p "$tangleway_top/build"
+  (
+    flock 8
+    cmake -S "$tangleway_top" -B "$host_tools_build" -DCMAKE_BUILD_TYPE=Release -DTANGLEWAY_TESTS=OFF \
+      -DTANGLEWAY_PICTURES=ON >/dev/null
+    nice cmake --build "$host_tools_build" -j"$(nproc)" --target tangleway_icon tangleway_pictures tangleway_keys >/dev/null
+  ) 8>"$tangleway_top/build/tools.lock"
 }

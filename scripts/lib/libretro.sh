@@ -14,7 +14,7 @@
 #                          the Kodi add-on's FOLDER/icon.png (512 px, black to the edges, as Kodi
 #                          shows add-ons' icons on tiles) and FOLDER/screenshot.png (and the cover,
 #                          cover.png), drawn by the game's own code on the host (tools/icon,
-#                          tools/pictures, built in build/libretro-pictures)
+#                          tools/pictures, built by common.sh's host_tools)
 
 . scripts/lib/bundle.sh
 
@@ -46,10 +46,9 @@ libretro_linux_core() {
 libretro_kodi_pictures() {
   local folder
   folder=$(readlink -m "$1")
-  cmake -S . -B build/libretro-pictures -DTANGLEWAY_PICTURES=ON -DTANGLEWAY_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-  nice cmake --build build/libretro-pictures -j"$(nproc)" --target tangleway_icon tangleway_pictures >/dev/null
+  host_tools
   mkdir -p "$folder"
-  build/libretro-pictures/tools/icon/tangleway_icon --opaque 512 "$folder/icon.png"
-  (cd build/libretro-pictures && SDL_VIDEODRIVER=dummy ./tools/pictures/tangleway_pictures \
+  "$host_tools_build/tools/icon/tangleway_icon" --opaque 512 "$folder/icon.png"
+  (cd "$host_tools_build" && SDL_VIDEODRIVER=dummy ./tools/pictures/tangleway_pictures \
     "$folder/screenshot.png" "$folder/cover.png")
 }

@@ -22,7 +22,7 @@ start_panel() {
   panel=$(xdotool search --name '^tangleway-test-panel$' | head -n 1)
   xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0, 0, 0, $height, 0, 0, 0, 0, 0, 0, 0, $((width - 1))"
   poll work_area_is "0, 0, $width, $((screen_height - height))," ||
-    fail "the window manager did not keep the panel's $height rows clear: $(xprop -root _NET_WORKAREA)"
+    fail "the window manager did not keep the panel's $height rows clear: $(xprop -root _NET_WORKAREA); the panel $panel: $(xprop -id "$panel" _NET_WM_STRUT_PARTIAL WM_STATE 2>&1 | tr '\n' ' '); managed: $(xprop -root _NET_CLIENT_LIST); openbox: $(cat "$work/wm.log")"
 }
 panel_shown() { xdotool search --name '^tangleway-test-panel$' >/dev/null 2>&1; }
 work_area_is() { xprop -root _NET_WORKAREA | grep -q "= $1"; }

@@ -1,13 +1,18 @@
 // The core through a frontend of the project's own: what it tells the frontend, its pacing on
-// the core's clock, every tap of the pad, save states, and its end.
+// the core's clock, every tap of the pad, its mazes against a model, save states, and its end.
 // Usage: core_test PATH/TO/tangleway_libretro.(so|dll) [FRAMES_FOLDER] [gtest options]
 // With FRAMES_FOLDER, the first frames of the menu and of each level are written there as
 // NAME-SECOND.ppm, for compare_frames to check against the desktop's frames of that second.
+#include "maze/Maze.h"
+#include "platform/shared/GlibcRandom.h"
+#include "states/PlayState.h"
+#include "support/MazeModel.h"
 #include "support/libretro/Frontend.h"
 #include "support/libretro/SaveStates.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -15,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -126,14 +132,6 @@ unsigned OpenDirection(const Frontend& f)
     return Down;
 }
 
-// Sets a field of a state's payload (after its header), little-endian, and makes the CRC right again.
-void SetField(std::vector<std::uint8_t>& state, std::size_t payloadOffset, std::uint64_t value, int bytes = 4)
-{
-    for (int i = 0; i < bytes; ++i)
-        state[states::HeaderSize + payloadOffset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    states::FixCrc(state.data(), state.size());
-}
-
 std::uint64_t Hash(const Frontend& f)
 {
     std::uint64_t h = 1469598103934665603ull;
@@ -156,6 +154,29 @@ void SavePicture(const Frontend& f, const std::string& name)
         std::fwrite(rgb, 1, 3, file);
     }
     ASSERT_EQ(std::fclose(file), 0);
+}
+
+// Expects the maze a state holds at at (states::field::DemoMaze or PlayMaze) to be the model's
+// for the level's rooms and items and the clock's second: its size and item count, the exit, and
+// every square, or where the model's exit falls on an item (the game then puts the item
+// elsewhere), every wall.
+void ExpectTheModelsMaze(const std::vector<std::uint8_t>& state, std::size_t at, const LevelSettings& level,
+                         std::time_t second)
+{
+    const states::Maze maze = states::ReadMaze(state, at);
+    const ModelMaze model = GenerateModel(level.rowsInCells, level.colsInCells, level.itemCount,
+                                          static_cast<std::uint32_t>(second), GlibcSrand, GlibcRand);
+    ASSERT_EQ(maze.rows, model.gridRows);
+    ASSERT_EQ(maze.cols, model.gridCols);
+    EXPECT_EQ(maze.itemCount, level.itemCount);
+    EXPECT_EQ(std::make_pair(maze.exitRow, maze.exitCol), std::make_pair(model.exitRow, model.exitCol));
+    int differing = 0;
+    for (int row = 0; row < maze.rows; ++row)
+        for (int col = 0; col < maze.cols; ++col) {
+            const int square = maze.At(row, col), modelled = model.At(row, col);
+            differing += model.exitOnItem ? (square == CellWall) != (modelled == CellWall) : square != modelled;
+        }
+    EXPECT_EQ(differing, 0) << "squares of the maze differ from the model's for second " << second;
 }
 
 class Core : public ::testing::Test {
@@ -584,6 +605,19 @@ TEST_F(Core, SaveStatesHaveOneSizeAndLoadAcrossScreens)
     EXPECT_EQ(f.Save().size(), size);
 }
 
+// A frame time from the frontend too long to count in nanoseconds moves the core's clock to its
+// end, 2^62 ns, and no further: the game goes on saving states the core takes back.
+TEST_F(Core, TheClockStopsAtItsEnd)
+{
+    ASSERT_TRUE(f.Start()) << f.error;
+    f.frameTime = std::numeric_limits<retro_usec_t>::max();
+    f.Run(3);
+    const std::vector<std::uint8_t> state = f.Save();
+    ASSERT_FALSE(state.empty());
+    EXPECT_EQ(states::Field(state, states::field::CoreNanoseconds, 8), std::uint64_t{1} << 62);
+    EXPECT_TRUE(f.Load(state)) << "the core refused a state it had just written";
+}
+
 // From a loaded state the same inputs give the same frames, bit for bit, even after the core was
 // unloaded and loaded again in another second.
 TEST_F(Core, SameInputsFromAStateGiveTheSameFrames)
@@ -616,13 +650,27 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
     f.Run(5);
     const std::vector<std::uint8_t> good = f.Save();
     ASSERT_FALSE(good.empty());
-    // The fields the damaged states below set, as a good state holds them on the menu.
-    ASSERT_EQ(good[20 + 291], 1) << "the screen on top is not at its place in the state";
-    ASSERT_EQ(good[20 + 292], 0) << "the highlight is not at its place in the state";
-    ASSERT_EQ(good[20 + 337], 1) << "the demo maze's player is not at its place in the state";
-    ASSERT_EQ(good[20 + 328], 0) << "the demo maze's item count is not at its place in the state";
+    // The fields the damaged states below set, as a good state holds them on the menu (an empty
+    // play maze, never configured; the demo maze's player on room (1, 1)).
+    namespace field = states::field;
+    ASSERT_EQ(good.size(), field::Size) << "the state's size is not the one states::field lays out";
+    ASSERT_EQ(states::Field(good, field::Top, 1), states::TopMenu) << "the screen on top is not at its place in the state";
+    ASSERT_EQ(states::Field(good, field::Selection), 0u) << "the highlight is not at its place in the state";
+    ASSERT_EQ(states::Field(good, field::Level), 0u) << "the level is not at its place in the state";
+    const states::Maze demo = states::ReadMaze(good, field::DemoMaze);
+    ASSERT_EQ(demo.playerCol, 1) << "the demo maze's player is not at its place in the state";
+    ASSERT_EQ(demo.itemCount, 0) << "the demo maze's item count is not at its place in the state";
+    ASSERT_TRUE(demo.exitOpen) << "the demo maze's exit is not at its place in the state";
+    ASSERT_EQ(demo.At(1, 1), CellPlayer) << "the demo maze's squares are not at their place in the state";
+    ASSERT_EQ(states::ReadMaze(good, field::PlayMaze).rows, 0) << "the play maze is not at its place in the state";
+    // A floor square of the demo maze, for the squares set below.
+    const auto floor = std::find(demo.squares.begin(), demo.squares.end(), CellFloor) - demo.squares.begin();
+    const std::size_t floorSquare = field::DemoMaze + field::Squares + static_cast<std::size_t>(floor);
     const std::vector<std::uint64_t> expected = Script();
 
+    const auto set = [](std::size_t at, std::uint64_t value, int bytes = 4) {
+        return [=](std::vector<std::uint8_t>& s) { states::SetField(s, at, value, bytes); };
+    };
     struct Bad {
         const char* what;
         std::function<void(std::vector<std::uint8_t>&)> spoil;
@@ -640,11 +688,30 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
         // highlight past EXIT, the demo maze's player off its grid, the game's clock past the
         // core's by far (2^44 ms, whose nanoseconds overflow: its passes would run for hours),
         // more items collected than the maze has.
-        {"a third screen", [](auto& s) { SetField(s, 291, 9, 1); }},
-        {"a game clock far ahead", [](auto& s) { SetField(s, 11, std::uint64_t{1} << 44, 8); }},
-        {"an item collected in the itemless demo maze", [](auto& s) { SetField(s, 332, 1); }},
-        {"a highlight past EXIT", [](auto& s) { SetField(s, 292, 99); }},
-        {"a player off the grid", [](auto& s) { SetField(s, 337, 1000); }},
+        {"a third screen", set(field::Top, 9, 1)},
+        {"a game clock far ahead", set(field::GameMilliseconds, std::uint64_t{1} << 44, 8)},
+        {"an item collected in the itemless demo maze", set(field::DemoMaze + field::ItemsCollected, 1)},
+        {"a highlight past EXIT", set(field::Selection, 99)},
+        {"a player off the grid", set(field::DemoMaze + field::PlayerCol, 1000)},
+        // A level outside the table (the play screen would keep whatever maze it holds), and an
+        // empty maze that is not as a new or reset one: a grid size beyond the largest maze's
+        // (the board's size overflows), its player far off (a move overflows), an item collected
+        // or its exit open (the next maze starts from them).
+        {"a level past the table", set(field::Level, 7)},
+        {"a level below the table", set(field::Level, 0xFFFFFFFF)},
+        {"an empty maze as wide as 2^30 squares", set(field::PlayMaze + field::GridCols, 1u << 30)},
+        {"an empty maze's player far off", set(field::PlayMaze + field::PlayerRow, 0x80000000)},
+        {"an item collected in an empty maze", [](auto& s) {
+             states::SetField(s, field::PlayMaze + field::ItemCount, 1);
+             states::SetField(s, field::PlayMaze + field::ItemsCollected, 1);
+         }},
+        {"an empty maze's exit open", set(field::PlayMaze + field::ExitOpen, 1, 1)},
+        // Squares the maze's counts do not account for: an item beyond its count (collecting it
+        // would count more than the maze has), a second player, the exit shut on a maze with
+        // nothing to collect.
+        {"an item beyond the count", set(floorSquare, CellItem, 1)},
+        {"a second player", set(floorSquare, CellPlayer, 1)},
+        {"the exit shut with every item collected", set(field::DemoMaze + field::ExitOpen, 0, 1)},
     };
     for (const Bad& bad : bads) {
         SCOPED_TRACE(bad.what);
@@ -660,43 +727,42 @@ TEST_F(Core, BadStatesAreRefusedAndTheGameGoesOn)
     // And it plays on as it would have.
     ASSERT_TRUE(f.Load(good));
     std::vector<std::uint8_t> impossible = good;
-    SetField(impossible, 337, 1000);
+    states::SetField(impossible, field::DemoMaze + field::PlayerCol, 1000);
     EXPECT_FALSE(f.Load(impossible));
     EXPECT_EQ(Script(), expected);
 }
 
-// The states the fuzz target (tests/libretro/fuzz.sh) found the core mishandling, kept in
-// tests/libretro/fuzz-regressions/ as it found them: each, its CRC made right, is taken and played
-// on, saving a state the core takes back, or refused with the game unchanged to the byte.
-TEST_F(Core, StatesTheFuzzerFoundAreTakenOrRefusedCleanly)
+// Every state the core takes plays on into states it takes back as they are: the seed states the
+// fuzz target starts from, and the states it found the core mishandling, kept in
+// tests/libretro/fuzz-regressions/ as it found them (their CRC made right, as the fuzz target
+// makes it for every input). Each is played on for 240 frames of every input in turn (both
+// screens, a level chosen, left and completed), and every frame's state must load back and save
+// again as the same bytes. A found state the core refuses leaves the game as it was, to the byte.
+TEST_F(Core, StatesItTakesPlayOnIntoStatesItTakesBack)
 {
-    ASSERT_TRUE(f.Start()) << f.error;
-    f.Run();
-    const std::vector<std::uint8_t> menu = f.Save();
-    ASSERT_FALSE(menu.empty());
-    int replayed = 0;
+    std::vector<states::Named> cases;
+    ASSERT_EQ(states::PlaySeeds(f, cases), "");
+    const std::vector<std::uint8_t> menu = cases.front().state;
+    const std::size_t seeds = cases.size();
     for (const auto& entry : std::filesystem::directory_iterator(TANGLEWAY_FUZZ_REGRESSIONS)) {
         if (entry.path().extension() != ".state")
             continue;
-        SCOPED_TRACE(entry.path().filename().string());
         std::ifstream file(entry.path(), std::ios::binary);
-        std::vector<std::uint8_t> state{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        // Its CRC made right, as the fuzz target makes it for every input.
-        states::FixCrc(state.data(), state.size());
+        cases.push_back({entry.path().filename().string(),
+                         {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()}});
+        states::FixCrc(cases.back().state.data(), cases.back().state.size());
+    }
+    EXPECT_GT(cases.size(), seeds) << "no state in " << TANGLEWAY_FUZZ_REGRESSIONS;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
         ASSERT_TRUE(f.Load(menu));
-        if (f.Load(state)) {
-            states::PlayAfterLoad(f);
-            const std::vector<std::uint8_t> again = f.Save();
-            if (!again.empty()) {
-                EXPECT_TRUE(f.Load(again)) << "the core refused a state it had just written";
-                EXPECT_EQ(f.Save(), again);
-            }
+        if (f.Load(cases[i].state)) {
+            EXPECT_EQ(states::PlayOn(f, 240), "");
         } else {
+            EXPECT_GE(i, seeds) << "the core refused a state it was played into";
             EXPECT_EQ(f.Save(), menu) << "a refused state changed the game";
         }
-        ++replayed;
     }
-    EXPECT_GT(replayed, 0) << "no state in " << TANGLEWAY_FUZZ_REGRESSIONS;
 }
 
 // Presses faster than the passes take them fill the queue; a change it cannot take waits for
@@ -733,14 +799,25 @@ TEST_F(Core, AFullQueueLosesNoRelease)
     }
 }
 
-// The menu's and each level's first frame, and a maze chosen seconds later on the core's clock,
-// written for compare_frames with the second their mazes were made in.
-TEST_F(Core, WritesTheMazesOfEachLevelForTheModel)
+// The menu's demo maze and each level's maze, as the state holds them once made, against the
+// model of the generator (tests/support/MazeModel.h) for the second the core made them in, with
+// glibc's sequence, which the core carries on every system: a time, srand or rand that missed the
+// core's own makes another maze. Each level is chosen within the game's first second, and FACILE
+// once more two seconds later on the core's clock. With FRAMES_FOLDER the first frames of the
+// menu and of those mazes go there too, for compare_frames to check against the desktop's.
+TEST_F(Core, EachMazeIsTheModelsForTheSecondItWasMadeIn)
 {
-    for (int level = 0; level < 7; ++level) {
+    namespace field = states::field;
+    // Starts the game, running no frame yet: the second it loaded in, as its state holds it.
+    const auto start = [&] {
+        EXPECT_TRUE(f.Start()) << f.error;
+        return static_cast<std::time_t>(static_cast<std::int64_t>(states::Field(f.Save(), field::LoadSecond, 8)));
+    };
+    for (int level = 0; level < CPlayState::LevelCount; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
-        const std::time_t second = StartInOneSecond();
+        const std::time_t second = start();
         if (level == 0) {
+            ExpectTheModelsMaze(f.Save(), field::DemoMaze, {2, 0, 7, 7}, second); // the menu's: 7 x 7 rooms, no items
             f.Run();
             SavePicture(f, "menu-" + std::to_string(second));
         }
@@ -748,15 +825,17 @@ TEST_F(Core, WritesTheMazesOfEachLevelForTheModel)
         // second of the core's clock.
         Choose(f, level);
         EXPECT_LT(f.frames, 60) << "the level was not chosen within the game's first second";
+        ExpectTheModelsMaze(f.Save(), field::PlayMaze, CPlayState::Levels[level], second);
         SavePicture(f, "level" + std::to_string(level) + "-" + std::to_string(second));
         f.Stop();
     }
     // At frame 170 (2.83 s) B is taken by the pass at 2.875 s: the maze of two seconds later.
-    const std::time_t second = StartInOneSecond();
+    const std::time_t second = start();
     f.Run(170);
     f.Tap(B);
     ASSERT_TRUE(RunUntil(f, [&] { return !OnMenu(f); }, 30));
     EXPECT_EQ(f.frames - 1, 173);
+    ExpectTheModelsMaze(f.Save(), field::PlayMaze, CPlayState::Levels[0], second + 2);
     SavePicture(f, "level0-" + std::to_string(second + 2));
 }
 

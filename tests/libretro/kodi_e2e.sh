@@ -4,8 +4,15 @@
 # and the game starts as a standalone game (JSON-RPC Player.Open game://game.libretro.tangleway);
 # past Kodi's first-run controller help and game menu (Input.Select) the screen shows the game's
 # menu, scaled to the screen's height (960 x 720, centred), equal to the menu the desktop build
-# draws for the second the game started in, and still shows it seconds later, when the core only
-# repeats its picture; Player.Stop returns to Kodi, which still answers (JSONRPC.Ping).
+# draws for the second the game started in, and still shows it a second's frames after the core
+# began to send only repeats of its picture; Player.Stop returns to Kodi, which still answers
+# (JSONRPC.Ping).
+#
+# Every step waits for what it checks, with a deadline. Kodi's debug log says when it has had the
+# answer to each of its start-up questions; and the game's frames are counted by Kodi's rewind
+# buffer, which keeps one state for each frame the core ran (up to its 60 s): Player.GetProperties
+# gives their time, 1/60 s a frame. The core sends its whole picture in its first 180 frames,
+# then only repeats.
 #
 # It plays nothing: Kodi gives games only controllers' input, never the keyboard, and a virtual
 # controller needs /dev/uinput, which a test machine may not have.
@@ -158,8 +165,12 @@ cat >"$home/.kodi/userdata/guisettings.xml" <<EOF
     <setting id="services.upnp">false</setting>
     <setting id="general.addonupdates">2</setting>
     <setting id="screensaver.mode"></setting>
+    <setting id="gamesgeneral.enablerewind">true</setting>
+    <setting id="gamesgeneral.rewindtime">60</setting>
 </settings>
 EOF
+# Debug logging, for the lines that say when Kodi has had an answer to a start-up question.
+printf '<advancedsettings>\n    <loglevel>1</loglevel>\n</advancedsettings>\n' >"$home/.kodi/userdata/advancedsettings.xml"
 printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$home/.asoundrc"
 if ! $installed; then
   # As Kodi's installer does: the zip holds one folder, the add-on's id, unpacked as it is.
@@ -180,36 +191,55 @@ rpc() {
 }
 window_id() { rpc GUI.GetProperties '{"properties": ["currentwindow"]}' | jq -r '.currentwindow.id'; }
 kodi_running() { kill -0 "$kodi_pid" 2>/dev/null || fail "Kodi ended: $(log_tail)"; }
+log_says() { grep -qF -- "$1" "$kodi_log" 2>/dev/null; }
+
+# A deadline SECONDS from now, and whether it has passed (with Kodi still running).
+deadline_in() { deadline=$((SECONDS + $1)); }
+in_time() { kodi_running; [ "$SECONDS" -lt "$deadline" ]; }
+
+# The frames the game has run in Kodi's player $player, from the time its rewind buffer holds.
+frames_run() {
+  local properties
+  properties=$(rpc Player.GetProperties "{\"playerid\": $player, \"properties\": [\"time\"]}") ||
+    fail "Player.GetProperties failed: $properties"
+  jq -r '(((.time.hours * 60 + .time.minutes) * 60 + .time.seconds) * 1000 + .time.milliseconds) * 60 / 1000 | round' <<<"$properties"
+}
 
 start_xvfb 1280x720
 step "Xvfb at 1280 x 720 x 24 on $DISPLAY"
+# The server's cookie, in a copy Kodi's user alone can read.
+cookie=$XAUTHORITY
+[ -z "$made_user" ] || cookie=$(xauthority_for "$user")
 
-(cd "$home" && exec "${as_user[@]}" env -i HOME="$home" USER="$user" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
+(cd "$home" && exec "${as_user[@]}" env -i HOME="$home" USER="$user" DISPLAY="$DISPLAY" XAUTHORITY="$cookie" PATH=/usr/bin:/bin \
   LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/runtime" KODI_AE_SINK=ALSA "$kodi_bin" --windowing=x11) >"$work/kodi.out" 2>&1 &
 kodi_pid=$!
-for _ in $(seq 600); do
-  [ "$(rpc JSONRPC.Ping 2>/dev/null)" = '"pong"' ] && break
-  kodi_running
+deadline_in 60
+until [ "$(rpc JSONRPC.Ping 2>/dev/null)" = '"pong"' ]; do
+  in_time || fail "Kodi's JSON-RPC did not answer on 127.0.0.1:$port within 60 s: $(log_tail)"
   sleep 0.1
 done
-[ "$(rpc JSONRPC.Ping 2>/dev/null)" = '"pong"' ] || fail "Kodi's JSON-RPC did not answer on 127.0.0.1:$port within 60 s: $(log_tail)"
 step "Kodi $(rpc Application.GetProperties '{"properties": ["version"]}' | jq -r '"\(.version.major).\(.version.minor)"') answers JSON-RPC as $user"
 
-# Kodi asks at start-up whether to enable each disabled add-on it found (not on every start):
-# each question is answered No (Back), until Home has shown alone for two seconds.
-quiet=0
-for _ in $(seq 100); do
+# Kodi asks at start-up, one after the other, whether to enable each add-on it found disabled
+# (not on every start), and its log says "DisabledReason for ID updated" once it has the answer.
+# Each question is answered No (Back) until every add-on disabled now has had its answer; the
+# game and game.libretro are enabled after that, so that no answer can disable them again.
+disabled=$(rpc Addons.GetAddons '{"enabled": false}') || fail "Addons.GetAddons failed: $disabled"
+disabled=$(jq -r '.addons[]?.addonid' <<<"$disabled")
+deadline_in 60
+while :; do
+  unanswered=
+  for addon in $disabled; do
+    log_says "CAddonMgr: DisabledReason for $addon updated" || unanswered+=" $addon"
+  done
   window=$(window_id) || fail "GUI.GetProperties failed: $window"
-  case $window in
-    10000) quiet=$((quiet + 1)) ;;
-    10100) rpc Input.Back >/dev/null; quiet=0 ;;
-    *) quiet=0 ;;
-  esac
-  [ "$quiet" -ge 8 ] && break
-  kodi_running
-  sleep 0.25
+  [ -n "$unanswered" ] || [ "$window" = 10100 ] || break
+  in_time || fail "Kodi asked no question or had no answer about$unanswered within 60 s (window $window)"
+  [ "$window" != 10100 ] || rpc Input.Back >/dev/null
+  sleep 0.1
 done
-[ "$quiet" -ge 8 ] || fail "Kodi did not settle on its Home window (window $window)"
+step "Kodi's start-up questions answered for $(echo "$disabled" | paste -sd ' ')"
 
 details=$(rpc Addons.GetAddonDetails "{\"addonid\": \"$id\", \"properties\": [\"path\", \"version\", \"enabled\"]}") ||
   fail "Kodi does not know the add-on $id: $details; $(log_tail)"
@@ -231,35 +261,38 @@ step "game.libretro and $id enabled"
 
 first_second=$(date +%s)
 result=$(rpc Player.Open "{\"item\": {\"file\": \"game://$id\"}}") || fail "Player.Open did not start the game: $result"
-for _ in $(seq 200); do
-  grep -q "AddOnLog: $id: CGameEngine Init" "$kodi_log" 2>/dev/null && break
-  grep -q "VFS support doesn't match" "$kodi_log" 2>/dev/null && fail "game.libretro refused the core: $(log_tail)"
-  kodi_running
+deadline_in 20
+until log_says "AddOnLog: $id: CGameEngine Init"; do
+  log_says "VFS support doesn't match" && fail "game.libretro refused the core: $(log_tail)"
+  in_time || fail "the game did not start in Kodi within 20 s: $(log_tail)"
   sleep 0.1
 done
-grep -q 'RetroPlayer\[PLAYER\]: Opening standalone' "$kodi_log" || fail "Kodi did not open the game as a standalone game: $(log_tail)"
-grep -q "AddOnLog: $id: CGameEngine Init" "$kodi_log" || fail "the game did not start in Kodi: $(log_tail)"
+log_says 'RetroPlayer[PLAYER]: Opening standalone' || fail "Kodi did not open the game as a standalone game: $(log_tail)"
 last_second=$(date +%s)
+players=$(rpc Player.GetActivePlayers) || fail "Player.GetActivePlayers failed: $players"
+player=$(jq -r '.[0].playerid // empty' <<<"$players")
+[ -n "$player" ] || fail "Kodi has no active player for the game"
 step "Kodi opened the standalone game; the game started"
 
 # Past the first-run controller help and the game menu, which keep the game paused (Select on
-# each), and any question left (No), until the full-screen game has shown alone for a second.
-# Home, still in front while Kodi brings the game up, is left alone.
-quiet=0
-for _ in $(seq 80); do
+# each), until the full-screen game is in front and running: the core ran 30 frames while it
+# stayed there. Home, still in front while Kodi brings the game up, is left alone.
+deadline_in 30
+front_from=
+while :; do
   window=$(window_id) || fail "GUI.GetProperties failed: $window"
   case $window in
-    12906) quiet=$((quiet + 1)) ;;
-    10000) quiet=0 ;;
-    10100) rpc Input.Back >/dev/null; quiet=0 ;;
-    *) rpc Input.Select >/dev/null; quiet=0 ;;
+    12906)
+      [ -n "$front_from" ] || front_from=$(frames_run)
+      [ "$(frames_run)" -lt $((front_from + 30)) ] || break
+      ;;
+    10000) front_from= ;;
+    *) rpc Input.Select >/dev/null; front_from= ;;
   esac
-  [ "$quiet" -ge 4 ] && break
-  kodi_running
-  sleep 0.25
+  in_time || fail "the game was not in front and running within 30 s (window $window)"
+  sleep 0.1
 done
-[ "$quiet" -ge 4 ] || fail "the game did not come to the front (window $window)"
-step "the game is in front"
+step "the game is in front and running"
 
 # The game's picture on the screen. Kodi shows the core's 4:3 picture at the largest size the
 # 1280 x 720 screen holds, centred: 960 x 720 from (160, 0), each of the core's pixels a 3 x 3
@@ -303,40 +336,38 @@ menu_shown() {
   done
   return 1
 }
-shown=false
-for _ in $(seq 40); do
-  if menu_shown menu; then shown=true; break; fi
-  kodi_running
-  sleep 0.25
+deadline_in 20
+until menu_shown menu; do
+  in_time || fail "the screen does not show the game's menu as the desktop draws it for a second from $first_second to $last_second, 960 x 720 from (160, 0), within 20 s"
+  sleep 0.1
 done
-$shown || fail "the screen does not show the game's menu as the desktop draws it for a second from $first_second to $last_second, 960 x 720 from (160, 0)"
+shown_at=$(frames_run)
 convert "$work/menu.png" "$work/menu.ppm"
 "$host_build/tests/compare_frames" menu "$work/menu.ppm" "$work/desktop-$desktop_second/menu.ppm" ||
   fail "the game's menu on the screen differs from the desktop's of second $desktop_second (compare_frames)"
-step "the screen shows the game's menu at 960 x 720, equal to the desktop's of second $desktop_second"
+step "the screen shows the game's menu at 960 x 720, equal to the desktop's of second $desktop_second (frame $shown_at)"
 
-# Four seconds on, the core only repeats its picture: Kodi still shows it.
-sleep 4
-kodi_running
+# From its 180th frame on, the core only repeats its picture: Kodi still shows it a second's
+# frames after that, and a second's frames after it was first seen.
+later_at=$((shown_at > 180 ? shown_at + 60 : 240))
+deadline_in 30
+until [ "$(frames_run)" -ge "$later_at" ]; do
+  in_time || fail "the game did not run to frame $later_at within 30 s (it is at frame $(frames_run))"
+  sleep 0.1
+done
 shot later || fail "no screenshot of the screen"
 read_picture later
 differ=$(compare -fuzz 10% -metric AE "$work/later.png" "$work/menu.png" null: 2>&1 || true)
-[ "$differ" = 0 ] || fail "four seconds later $differ pixels of the game's picture differ from its menu"
-step "four seconds later the screen still shows the menu"
+[ "$differ" = 0 ] || fail "at frame $later_at $differ pixels of the game's picture differ from its menu"
+step "at frame $later_at, while the core only repeats its picture, the screen still shows the menu"
 
-players=$(rpc Player.GetActivePlayers) || fail "Player.GetActivePlayers failed: $players"
-player=$(jq -r '.[0].playerid // empty' <<<"$players")
-[ -n "$player" ] || fail "Kodi has no active player while the game shows"
 result=$(rpc Player.Stop "{\"playerid\": $player}") || fail "Player.Stop failed: $result"
-for _ in $(seq 100); do
-  [ "$(rpc Player.GetActivePlayers)" = '[]' ] && [ "$(window_id)" != 12906 ] && break
-  kodi_running
+deadline_in 10
+until [ "$(rpc Player.GetActivePlayers)" = '[]' ] && window=$(window_id) && [ "$window" != 12906 ]; do
+  in_time || fail "the game still plays, or is still in front, 10 s after Player.Stop"
   sleep 0.1
 done
-[ "$(rpc Player.GetActivePlayers)" = '[]' ] || fail "the game still plays after Player.Stop"
-window=$(window_id)
-[ "$window" != 12906 ] || fail "the full-screen game is still in front after Player.Stop"
-grep -q "AddOnLog: $id: CGameEngine Cleanup" "$kodi_log" || fail "the game did not end its screens: $(log_tail)"
+log_says "AddOnLog: $id: CGameEngine Cleanup" || fail "the game did not end its screens: $(log_tail)"
 [ "$(rpc JSONRPC.Ping)" = '"pong"' ] || fail "Kodi does not answer after the game stopped"
 step "Player.Stop returned to Kodi (window $window), which still answers"
 echo "kodi_e2e: the add-on ran in Kodi $($installed && echo 'as installed system-wide' || echo "from $(basename "$zip")"): the game's menu shown as the desktop's, kept, and stopped, in ${SECONDS} s"

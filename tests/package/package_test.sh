@@ -50,13 +50,18 @@ players="the game, RetroArch and Kodi play them"
 
 echo "== build (${SECONDS} s)"
 scripts/install-deps test package >/dev/null
-# The desktop build's frames, which Kodi's screen is compared with.
-[ -f "$host_build/CMakeCache.txt" ] || cmake -S . -B "$host_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$host_build" -j"$(nproc)" --target desktop_frames compare_frames >"$work/host-build.log" 2>&1 ||
-  { cat "$work/host-build.log" >&2; fail "could not build desktop_frames and compare_frames in $host_build"; }
 rm -rf "$keep"
 mkdir -p "$keep"
 bash scripts/package --source >"$keep/package.log" 2>&1 || { cat "$keep/package.log" >&2; fail "scripts/package --source failed"; }
+# The desktop build's frames, which Kodi's screen is compared with; built under the build's lock
+# (HOST_BUILD.lock, which the test command holds while it builds build/check), one build at a time.
+mkdir -p "$(dirname "$host_build")"
+(
+  flock 7
+  [ -f "$host_build/CMakeCache.txt" ] || cmake -S . -B "$host_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$host_build" -j"$(nproc)" --target desktop_frames compare_frames
+) 7>"$host_build.lock" >"$work/host-build.log" 2>&1 ||
+  { cat "$work/host-build.log" >&2; fail "could not build desktop_frames and compare_frames in $host_build"; }
 for file in "${deb[@]}" "$changes" "$dsc"; do
   [ -f "$file" ] || fail "scripts/package made no $file (version $version from CMakeLists.txt)"
 done

@@ -14,28 +14,29 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { PNG } = require('pngjs');
-const { serve, launch, sleep, serviceWorkerActive } = require('./harness');
-const { Second, fixClock, failures, readPpm, expectDesktopFrame, highlighted, levelOf, settled, until, menuShown, keys } =
+const { requirePackage, serve, launch, serviceWorkerActive } = require('./harness');
+const { Second, gameHooks, failures, readPpm, expectDesktopFrame, highlighted, levelOf, until, menuShown, keys } =
   require('./screen');
+const { PNG } = requirePackage('pngjs');
 
 const [site, desktopFrames] = process.argv.slice(2);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tangleway-web-app-'));
 failures.folder = work;
 const SubPath = '/games/tangleway/';
 
-// A visit in a new tab, its clock fixed; resolves once the menu shows, with the responses the
-// page received (page.responses: url, whether the service worker gave it).
+// A visit in a new tab, its clock fixed and the game's frames counted (gameHooks); resolves once
+// the menu shows (its first frame in page.menu), with the responses the page received
+// (page.responses: url, whether the service worker gave it).
 async function visit(browser, url) {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 600 });
-  await page.evaluateOnNewDocument(fixClock, Second);
+  await page.evaluateOnNewDocument(gameHooks, Second);
   page.errors = [];
   page.responses = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   page.on('response', (response) => page.responses.push({ url: response.url(), worker: response.fromServiceWorker() }));
   await page.goto(url, { waitUntil: 'load' });
-  await until(page, 'the menu', menuShown);
+  page.menu = await until(page, 'the menu', menuShown);
   return page;
 }
 
@@ -84,6 +85,27 @@ const workerOf = (page) => page.evaluate(async () => {
     active: registration && registration.active && registration.active.state, waiting: !!(registration && registration.waiting),
     caches: await caches.keys() };
 });
+
+// Waits until the site's registration has no waiting worker and its active one is activated (a
+// new build takes over once no page of the old one is open), seen from a page of the origin
+// outside the site's scope (which no worker controls); resolves to 'activated' or what kept it.
+async function tookOver(browser, server, scope) {
+  const outside = await browser.newPage();
+  try {
+    await outside.goto(`http://127.0.0.1:${server.port}/`);
+    return await outside.evaluate(async (scope) => {
+      const registration = await navigator.serviceWorker.getRegistration(scope);
+      const end = performance.now() + 15000;
+      while (registration.waiting || !registration.active || registration.active.state !== 'activated') {
+        if (performance.now() > end) return `not taken over after 15 s (waiting: ${!!registration.waiting})`;
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      return 'activated';
+    }, scope);
+  } finally {
+    await outside.close();
+  }
+}
 
 // The manifest as Chromium reads it, its installability, and the icons it and the page name.
 async function expectInstallable(page, url) {
@@ -162,43 +184,37 @@ async function expectInstallable(page, url) {
     // Offline: the server gone, a new visit shows the menu and plays FACILE as the desktop does.
     await server.stop();
     page = await visit(browser, url);
-    expectDesktopFrame('offline menu', await settled(page), desktop.menu, [[78, 240]]);
+    expectDesktopFrame('offline menu', page.menu, desktop.menu, [[78, 240]]);
     await keys(page, ['z']);
-    await until(page, "offline, FACILE's maze", (img) => levelOf(img) === 0);
-    expectDesktopFrame('offline FACILE', await settled(page), desktop.facile, [[0, 14], [222, 240]]);
+    const facile = await until(page, "offline, FACILE's maze", (img) => levelOf(img) === 0);
+    expectDesktopFrame('offline FACILE', facile, desktop.facile, [[0, 14], [222, 240]]);
     assert.deepEqual(page.errors, [], 'offline: errors in the page');
     await page.close();
     console.log('web_app: the second visit served by the service worker alone; offline, the menu and FACILE as on the desktop');
 
-    // A new build at the same address: visits go on with the old build, whole, until the new one
-    // is installed and no page of the old one is open; then a visit takes the new one, whole, and
-    // the old build's cache is gone.
+    // A new build at the same address: the next visit goes on with the old build, whole, while the
+    // new one installs beside it; once no page of the old build is open the new one takes over, and
+    // the visit after that plays the new one, whole, the old build's cache gone.
     server.folder = rebuild(site);
     await server.start();
-    const seen = [];
-    for (let n = 1; ; n++) {
-      assert.ok(n <= 4, `the rebuilt site was not taken up in 3 visits: ${seen.join(', ')}`);
-      page = await visit(browser, url);
-      const builds = await buildsOf(page);
-      const build = builds.page;
-      assert.deepEqual(builds, { page: build, pageScript: build, gameScript: build }, `visit ${n} after the rebuild mixes builds`);
-      await expectPlays(`visit ${n} after the rebuild (build ${build})`, page);
-      seen.push(`build ${build}`);
-      if (build === 2) {
-        const state = await workerOf(page);
-        assert.ok(state.controlled, 'the new build is not controlled by the service worker');
-        assert.equal(state.caches.length, 1, `the old build's cache is left: ${state.caches}`);
-        await page.close();
-        break;
-      }
-      // The browser looks for a new service worker with each visit; it installs beside this page.
-      await page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration()).waiting, { timeout: 15000 })
-        .catch(() => assert.fail(`visit ${n} after the rebuild: the new build was never installed`));
-      await page.close();
-      await sleep(200);
-    }
-    console.log(`web_app: a rebuilt site taken up (visits after the rebuild: ${seen.join(', ')}; each played, each of one build); ` +
-      'the old cache deleted');
+    page = await visit(browser, url);
+    assert.deepEqual(await buildsOf(page), { page: 1, pageScript: 1, gameScript: 1 }, 'the visit after the rebuild went up');
+    await expectPlays('the visit after the rebuild (build 1)', page);
+    // The browser looks for a new service worker with each visit; it installs beside this page.
+    await page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration()).waiting, { timeout: 15000 })
+      .catch(() => assert.fail('the visit after the rebuild: the new build was never installed'));
+    await page.close();
+    const takeover = await tookOver(browser, server, url);
+    assert.equal(takeover, 'activated', 'the new build once no page of the old one was open');
+    page = await visit(browser, url);
+    assert.deepEqual(await buildsOf(page), { page: 2, pageScript: 2, gameScript: 2 }, 'the visit after the new build took over');
+    await expectPlays('the visit after the new build took over (build 2)', page);
+    const state = await workerOf(page);
+    assert.ok(state.controlled, 'the new build is not controlled by the service worker');
+    assert.equal(state.caches.length, 1, `the old build's cache is left: ${state.caches}`);
+    await page.close();
+    console.log('web_app: a rebuilt site taken up: the visit after the rebuild played the old build, the one after the new ' +
+      'build took over the new one, each of one build; the old cache deleted');
 
     // A third build whose page.js on the server is not the one its sw.js names (a site copied up
     // half way, or rewritten by the host): its service worker fails to install and keeps nothing,
@@ -213,7 +229,11 @@ async function expectInstallable(page, url) {
     const after = await page.evaluate(async () => {
       const registration = await navigator.serviceWorker.getRegistration();
       await registration.update();
-      while (registration.installing) await new Promise((resolve) => setTimeout(resolve, 50));
+      const end = performance.now() + 15000;
+      while (registration.installing) {
+        if (performance.now() > end) return 'still installing after 15 s';
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
       return { waiting: !!registration.waiting, active: registration.active.state, caches: await caches.keys() };
     });
     assert.deepEqual(after, { waiting: false, active: 'activated', caches: [`tangleway ${url} ${second}`] },

@@ -5,43 +5,51 @@
 // unplugged mid-game) and through pads without the standard mapping, the touch controls on an
 // emulated phone (a direction held while B is tapped), EXIT with "Play again", the legend of the
 // controls (keys on a desktop, the pad's buttons while one is connected, how a pad without the
-// standard mapping is read, none beside touch controls), and the screen on desktops and phones at
+// standard mapping is read, none beside touch controls), the screen on desktops and phones at
 // the common pixel densities: every game pixel a whole square of device pixels, as large as fits,
-// the legend clear of it.
-// Usage: node e2e.js SITE_FOLDER path/to/desktop_frames path/to/maze_route
+// the legend clear of it; and the game in a cross-origin iframe (iframe.js).
+// Usage: node e2e.js SITE_FOLDER path/to/desktop_frames path/to/maze_route [timed|untimed]
+//   timed: only the runs that time the game's answers or tap for less than one of its passes (stray
+//   input, gamepads), which e2e.sh runs with nothing else beside them; untimed: all the others;
+//   neither: all.
 'use strict';
 const assert = require('assert/strict');
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { PNG } = require('pngjs');
-const { KnownDevices } = require('puppeteer-core');
-const { serve, launch, readScreen, saveScreen, sleep } = require('./harness');
-const { Second, fixClock, failures, EntryRows, readPpm, textBoxes, expectDesktopFrame, highlighted, player,
+const { requirePackage, serve, launch, readScreen, saveScreen } = require('./harness');
+const { Second, gameHooks, failures, EntryRows, readPpm, textBoxes, expectDesktopFrame, highlighted, player,
   levelOf, settled, until, menuShown, keys, expectCrisp } = require('./screen');
+const { iframeGame } = require('./iframe');
+const { PNG } = requirePackage('pngjs');
+const { KnownDevices } = requirePackage('puppeteer-core');
 
-const [site, desktopFrames, mazeRoute] = process.argv.slice(2);
+const [site, desktopFrames, mazeRoute, part = 'all'] = process.argv.slice(2);
+if (!['timed', 'untimed', 'all'].includes(part)) throw new Error(`e2e.js: no part '${part}' (timed or untimed)`);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tangleway-web-e2e-'));
 failures.folder = work;
 const FacileBoard = [121, 81, 6, 11, 11]; // x, y, square size, columns, rows
 const SquareStep = 7; // the player's move in screen pixels: a square and its gap
 
-// A new tab on the site whose clock reads the fixed second (its milliseconds creep on slowly,
-// so the second never changes), with the console's lines collected in page.lines; before, a
-// function and its arguments, runs in the page before the page's own scripts.
-async function openGame(browser, url, { device, viewport, before } = {}) {
-  const page = await browser.newPage();
+// The site in a new tab (or loaded anew in tab, one this made before), its clock reading the fixed
+// second and its game's frames counted (gameHooks), with the console's lines collected in
+// page.lines; before, a function and its arguments, runs in the page before the page's own
+// scripts. Resolves once the menu shows, its first frame in page.menu.
+async function openGame(browser, url, { device, viewport, before, tab } = {}) {
+  const page = tab || await browser.newPage();
   if (device) await page.emulate(device);
   else await page.setViewport(viewport || { width: 800, height: 600 });
-  await page.evaluateOnNewDocument(fixClock, Second);
-  if (before) await page.evaluateOnNewDocument(...before);
+  if (!tab) {
+    await page.evaluateOnNewDocument(gameHooks, Second);
+    if (before) await page.evaluateOnNewDocument(...before);
+    page.on('console', (message) => page.lines.push(message.text()));
+    page.on('pageerror', (error) => page.errors.push(error.message));
+  }
   page.lines = [];
   page.errors = [];
-  page.on('console', (message) => page.lines.push(message.text()));
-  page.on('pageerror', (error) => page.errors.push(error.message));
   await page.goto(url, { waitUntil: 'load' });
-  await until(page, 'the menu', menuShown);
+  page.menu = await until(page, 'the menu', menuShown);
   return page;
 }
 
@@ -113,8 +121,7 @@ async function keyboardGame(browser, url, desktop) {
   assert.equal(await page.$$eval('.touch', (areas) => areas.filter((a) => !a.hidden).length), 0,
     'touch controls show on a device without touch');
   // The page is not scrolled by the game's keys, and takes them without a click.
-  const menu = await settled(page);
-  expectDesktopFrame('menu', menu, desktop.menu, [[78, 240]]);
+  expectDesktopFrame('menu', page.menu, desktop.menu, [[78, 240]]);
   await expectLicences(page);
   // Beside the game, in the page's own text, which keys play.
   const legend = await legendOf(page);
@@ -124,15 +131,18 @@ async function keyboardGame(browser, url, desktop) {
   expectLegendBeside('desktop legend', legend);
 
   await keys(page, ['z']);
-  await until(page, "FACILE's maze", (img) => levelOf(img) === 0);
-  expectDesktopFrame('FACILE', await settled(page), desktop.facile, [[0, 14], [222, 240]]);
+  let img = await until(page, "FACILE's maze", (i) => levelOf(i) === 0);
+  expectDesktopFrame('FACILE', img, desktop.facile, [[0, 14], [222, 240]]);
 
-  // FACILE to the end: every item, then the exit once it opens.
-  await keys(page, await routeFrom(page, 'items'));
-  let img = await settled(page);
+  // FACILE to the end: every item, then the exit once it opens; each route's taps sent at once.
+  const items = await routeFrom(page, 'items');
+  const end = routeEnd(player(img), items);
+  await keys(page, items);
+  img = await settled(page, 'the route to the items');
+  assert.deepEqual(player(img), end, 'the route to the items did not end where it leads');
   assert.ok(textBoxes(img, 222, 240).some((b) => b.x0 <= 7), 'the prompt PRESS [SELECT] TO QUIT is missing');
   await keys(page, await routeFrom(page, 'exit'));
-  img = await settled(page);
+  img = await settled(page, 'the route to the exit');
   const bottom = textBoxes(img, 222, 240);
   assert.ok(bottom.length > 0 && bottom[0].x0 >= 69 && bottom[0].x0 <= 72,
     `the completion line does not start at x 70: ${JSON.stringify(bottom[0])}`);
@@ -141,7 +151,7 @@ async function keyboardGame(browser, url, desktop) {
   // START back to the menu, up from FACILE to EXIT, B: the game ends as on the desktop.
   await keys(page, ['Enter']);
   img = await until(page, 'the menu after START', (i) => menuShown(i) && highlighted(i) === 0);
-  await keys(page, ['ArrowUp'], 300);
+  await keys(page, ['ArrowUp']);
   await until(page, 'EXIT highlighted', (i) => highlighted(i) === 7);
   await keys(page, ['z']);
   await page.waitForSelector('#ended:not([hidden])', { timeout: 5000 });
@@ -189,9 +199,12 @@ async function brushMouse(page) {
   return arrived;
 }
 
-// Watches the canvas from the page's next keydown on: resolves (page.evaluate(() => keyAnswer))
-// with the milliseconds from that keydown to the first frame in which some pixel of the box x, y,
-// w, h has a colour between low and high (RGB), read every 5 ms; Infinity after 5 s.
+// Watches the game's frames from the page's next keydown on: resolves (page.evaluate(() =>
+// keyAnswer)) with the milliseconds from the moment the page was given that keydown (its first
+// listener, before the game's) to the first frame the game draws in which some pixel of the box x,
+// y, w, h has a colour between low and high (RGB); Infinity after 5 s. Timed from the keydown's
+// arrival, not from when the test sent it, so that a test process or a browser slow to deliver on a
+// loaded machine is not counted against the game.
 async function watchKeyAnswer(page, [x, y, w, h], low, high) {
   await page.evaluate((x, y, w, h, low, high) => {
     const context = document.getElementById('canvas').getContext('2d');
@@ -203,14 +216,12 @@ async function watchKeyAnswer(page, [x, y, w, h], low, high) {
       return false;
     };
     window.keyAnswer = new Promise((resolve) => {
-      window.addEventListener('keydown', (event) => {
-        const pressed = event.timeStamp;
-        const look = () => {
-          if (shown()) resolve(performance.now() - pressed);
-          else if (performance.now() - pressed > 5000) resolve(Infinity);
-          else setTimeout(look, 5);
-        };
-        look();
+      window.addEventListener('keydown', () => {
+        const delivered = performance.now();
+        const done = (ms) => { window.testGame.watchers.delete(watch); clearTimeout(timer); resolve(ms); };
+        const watch = () => { if (shown()) done(performance.now() - delivered); };
+        const timer = setTimeout(() => done(Infinity), 5000);
+        window.testGame.watchers.add(watch);
       }, { capture: true, once: true });
     });
   }, x, y, w, h, low, high);
@@ -225,7 +236,7 @@ const Red = [[255, 0, 0], [255, 0, 0]]; // the player's square
 // the marker one square within 0.3 s and no further.
 async function strayInputGame(browser, url) {
   const page = await openGame(browser, url);
-  assert.equal(highlighted(await settled(page)), 0, 'the menu does not start on FACILE');
+  assert.equal(highlighted(page.menu), 0, 'the menu does not start on FACILE');
   let moves = 0;
   const stray = [
     ['mouse moves', async () => `${moves = await brushMouse(page)} mouse moves`],
@@ -242,23 +253,24 @@ async function strayInputGame(browser, url) {
     await keys(page, ['ArrowDown']);
     const ms = await page.evaluate(() => window.keyAnswer);
     assert.ok(ms <= 300, `after ${after} over the menu, Down moved the highlight after ${ms} ms`);
-    assert.equal(highlighted(await settled(page)), entry + 1, `after ${what}, one tap of Down did not move the highlight one entry`);
+    assert.equal(highlighted(await settled(page, `the menu after ${what} and Down`)), entry + 1,
+      `after ${what}, one tap of Down did not move the highlight one entry`);
     menuMs.push(`${Math.round(ms)} ms after ${after}`);
   }
 
-  await keys(page, ['ArrowUp', 'ArrowUp'], 300);
+  await keys(page, ['ArrowUp', 'ArrowUp']);
   await until(page, 'FACILE highlighted again', (i) => highlighted(i) === 0);
   await keys(page, ['z']);
-  await until(page, "FACILE's maze", (i) => levelOf(i) === 0);
-  const start = player(await settled(page));
+  const start = player(await until(page, "FACILE's maze", (i) => levelOf(i) === 0));
   const [direction] = await routeFrom(page, 'items');
   await page.keyboard.down(direction);
   await until(page, `the marker moving with ${direction} held`, (i) => { const p = player(i); return p && p.join() !== start.join(); });
   moves = await brushMouse(page);
   await page.keyboard.up(direction);
-  const released = player(await settled(page));
-  await sleep(500);
-  assert.deepEqual(player(await readScreen(page)), released, `the marker kept moving after ${direction} was released`);
+  // It stops, and stands for eight of the maze's passes.
+  const released = player(await settled(page, `the marker once ${direction} was released`));
+  assert.deepEqual(player(await settled(page, `the marker standing after ${direction} was released`, 8)), released,
+    `the marker kept moving after ${direction} was released`);
   const back = { ArrowUp: 'ArrowDown', ArrowDown: 'ArrowUp', ArrowLeft: 'ArrowRight', ArrowRight: 'ArrowLeft' }[direction];
   const [dx, dy] = Moves[back.replace('Arrow', '')];
   const next = [released[0] + dx * SquareStep, released[1] + dy * SquareStep];
@@ -266,7 +278,7 @@ async function strayInputGame(browser, url) {
   await keys(page, [back]);
   const mazeMs = await page.evaluate(() => window.keyAnswer);
   assert.ok(mazeMs <= 300, `after ${direction} held through ${moves} mouse moves and released, ${back} moved the marker after ${mazeMs} ms`);
-  assert.deepEqual(player(await settled(page)), next, `a tap of ${back} did not move the marker one square`);
+  assert.deepEqual(player(await settled(page, `the marker after ${back}`)), next, `a tap of ${back} did not move the marker one square`);
   assert.deepEqual(page.errors, [], 'errors in the page');
   await page.close();
   console.log(`web_e2e: stray input: Down on the menu ${menuMs.join(', ')}; ` +
@@ -276,7 +288,10 @@ async function strayInputGame(browser, url) {
 // A gamepad plugged in after the page loads (the browser then says so with gamepadconnected, and
 // gamepaddisconnected when it is pulled out), as the browser describes it (layout: its id, mapping,
 // number of buttons and its axes at rest), whose buttons and axes the test holds and lets go, or
-// taps: held for a real 40 ms of the page's time, shorter than any pass of the game.
+// taps: held for a real 40 ms of the page's time, shorter than any pass of the game. A tap resolves
+// once the page has read the pad after letting go, so that nothing the test does next (a read of
+// the screen holds the page's main thread for tens of milliseconds on a loaded machine) can hold
+// back the page's reading of it and make the game see the tap longer than it was.
 function fakeGamepads(layout) {
   const pad = {
     id: layout.id, index: 0, connected: true, mapping: layout.mapping, timestamp: 0,
@@ -291,54 +306,92 @@ function fakeGamepads(layout) {
     for (const [axis, value] of axes) pad.axes[axis] = value;
     pad.timestamp = performance.now();
   };
+  const later = (ms) => new Promise((done) => setTimeout(done, ms));
   let plugged = false;
+  let reads = 0;
+  const readers = new Set();
+  // Resolves once the page has read the pads (navigator.getGamepads) after this moment.
+  const read = () => new Promise((resolve, reject) => {
+    const seen = reads;
+    const check = () => { if (reads > seen) { readers.delete(check); clearTimeout(timer); resolve(); } };
+    const timer = setTimeout(() => { readers.delete(check); reject(new Error('the page did not read the gamepad within 2 s')); }, 2000);
+    readers.add(check);
+  });
   window.testPad = {
     plug(on) {
       plugged = on;
       window.dispatchEvent(new Event(on ? 'gamepadconnected' : 'gamepaddisconnected'));
     },
     set(button, down) { press(button, down); },
-    tap(button, ms = 40) { press(button, true); setTimeout(() => press(button, false), ms); },
-    setAxis(axis, value) { move([[axis, value]]); },
+    tap(button, ms = 40) {
+      press(button, true);
+      return later(ms).then(() => { press(button, false); return read(); });
+    },
     // Moves the axes ([axis, value] pairs) and lets them go back to rest.
     tapAxes(axes, ms = 40) {
       move(axes);
-      setTimeout(() => move(axes.map(([axis]) => [axis, layout.axes[axis]])), ms);
+      return later(ms).then(() => { move(axes.map(([axis]) => [axis, layout.axes[axis]])); return read(); });
+    },
+    // Sets an axis to each value in turn, each once the page has read the one before.
+    async sweep(axis, values) {
+      for (const value of values) {
+        move([[axis, value]]);
+        await read();
+      }
+    },
+    // Resolves offset ms after a frame of the game (the last one drawn if that moment is still to
+    // come, else the next): a tap placed there falls at that moment of the game's pass, as each
+    // pass takes its input right after its frame.
+    async at(offset) {
+      const game = window.testGame;
+      if (performance.now() > game.drawnAt + offset) {
+        const seen = game.frames;
+        if ((await game.next(seen, 2000)) === seen) throw new Error('the game drew no frame in 2 s');
+      }
+      await later(game.drawnAt + offset - performance.now());
     },
   };
-  navigator.getGamepads = () => [plugged ? pad : null, null, null, null];
+  navigator.getGamepads = () => {
+    reads++;
+    for (const check of [...readers]) check();
+    return [plugged ? pad : null, null, null, null];
+  };
 }
 const StandardPad = { id: 'Test pad (STANDARD GAMEPAD)', mapping: 'standard', buttons: 17, axes: [0, 0, 0, 0] };
 
 const DPad = { Up: 12, Down: 13, Left: 14, Right: 15 };
 const Moves = { Up: [0, -1], Down: [0, 1], Left: [-1, 0], Right: [1, 0] };
 
-// Walks the route (arrow key names) in a maze a tap each square, tap(direction) tapping Up, Down,
-// Left or Right: each tap must move the player one square, and the player must stand after the last.
+// Where a route (arrow key names) walked from the player's place at leads.
+function routeEnd(at, route) {
+  return route.reduce(([x, y], key) => {
+    const [dx, dy] = Moves[key.replace('Arrow', '')];
+    return [x + dx * SquareStep, y + dy * SquareStep];
+  }, at);
+}
+
+// Walks the route (arrow key names) in a maze a tap each square, tap(direction, offset) tapping Up,
+// Down, Left or Right offset ms after one of the game's frames (varied, so that the taps fall at
+// different moments of the maze's 55 ms pass) and resolving once the tap is over: each tap must move
+// the player one square, and the player must stand after the last.
 async function walkTaps(page, route, tap) {
   let at = player(await readScreen(page));
   for (const [step, key] of route.entries()) {
-    const direction = key.replace('Arrow', '');
-    const [dx, dy] = Moves[direction];
-    const next = [at[0] + dx * SquareStep, at[1] + dy * SquareStep];
-    await tap(direction);
-    // The screen is read once the tap is over: a read holds the page's main thread for tens of
-    // milliseconds on a loaded machine, and would hold back the page's reading of the pad, so that
-    // the game saw the tap longer than it was.
-    await sleep(60);
-    await until(page, `tap ${step + 1} (${direction}) moving the player one square`, (i) => {
+    const next = routeEnd(at, [key]);
+    await tap(key.replace('Arrow', ''), 5 + 17 * (step % 3));
+    await until(page, `tap ${step + 1} (${key}) moving the player one square`, (i) => {
       const now = player(i);
       return now && now.join() === next.join();
     });
     at = next;
-    await sleep(40 + 17 * (step % 3));
   }
-  assert.deepEqual(player(await settled(page)), at, 'the player moved on after the last tap');
+  assert.deepEqual(player(await settled(page, 'the player after the last tap', 3)), at, 'the player moved on after the last tap');
 }
 
 async function gamepadGame(browser, url) {
   const page = await openGame(browser, url, { before: [fakeGamepads, StandardPad] });
   const pad = (code, arg) => page.evaluate(code, arg);
+  const tapAt = (button, offset) => pad(([b, o]) => window.testPad.at(o).then(() => window.testPad.tap(b)), [button, offset]);
   await pad(() => window.testPad.plug(true));
   const legend = await legendOf(page);
   assert.match(legend.text, LegendPad, `the legend does not give the gamepad's buttons: ${legend.text}`);
@@ -346,44 +399,36 @@ async function gamepadGame(browser, url) {
   expectLegendBeside('legend with a gamepad', legend);
 
   // Every tap of 40 ms moves the highlight one entry, however the tap falls in the menu's 125 ms
-  // pass: down through all eight entries and round twice, then the stick down and up once each.
+  // pass (from 5 to 101 ms after one of its frames): down through all eight entries and round
+  // twice, then the stick down and up once each.
   for (let tap = 1; tap <= 16; tap++) {
-    await pad(() => window.testPad.tap(13));
+    await tapAt(13, 5 + 24 * (tap % 5));
     await until(page, `d-pad tap ${tap} on the menu`, (i) => highlighted(i) === tap % 8);
-    await sleep(60 + 23 * (tap % 5)); // taps at varied moments of the pass
   }
   await pad(() => window.testPad.tapAxes([[1, 1]]));
   await until(page, 'a tap of the stick down on the menu', (i) => highlighted(i) === 1);
   await pad(() => window.testPad.tapAxes([[1, -1]]));
   await until(page, 'a tap of the stick up on the menu', (i) => highlighted(i) === 0);
-  let img = await settled(page);
-  assert.equal(highlighted(img), 0, 'the highlight moved on by itself');
+  assert.equal(highlighted(await settled(page, 'the menu after the taps')), 0, 'the highlight moved on by itself');
   await pad(() => window.testPad.tap(0));
   await until(page, 'FACILE from button 0', (i) => levelOf(i) === 0);
 
   // In the maze each tap moves the player one square along the open way to the items.
-  img = await settled(page);
-  const route = (await routeFrom(page, 'items')).slice(0, 8);
-  assert.ok(route.length > 0, 'no route to walk in FACILE');
-  await walkTaps(page, route, (direction) => pad((b) => window.testPad.tap(b), DPad[direction]));
+  const route = await routeFrom(page, 'items');
+  assert.ok(route.length > 8, `the route to FACILE's items is only ${route.length} squares`);
+  await walkTaps(page, route.slice(0, 8), (direction, offset) => tapAt(DPad[direction], offset));
 
-  // A direction held keeps the player going; unplugged mid-move, the player stops and the game
-  // plays on.
-  const start = player(img = await settled(page));
-  let moved = false;
-  for (const button of [15, 13, 14, 12]) {
-    await pad((b) => window.testPad.set(b, true), button);
-    await sleep(400);
-    const now = player(await readScreen(page));
-    if (now && start && now.join() !== start.join()) { moved = true; break; }
-    await pad((b) => window.testPad.set(b, false), button);
-  }
-  assert.ok(moved, 'no d-pad direction moved the player');
+  // A direction held keeps the player going (the way the route goes on); unplugged mid-move, the
+  // player stops and the game plays on.
+  const way = route[8].replace('Arrow', '');
+  const start = player(await readScreen(page));
+  await pad((b) => window.testPad.set(b, true), DPad[way]);
+  await until(page, `the player moving with ${way} held on the d-pad`, (i) => { const p = player(i); return p && p.join() !== start.join(); });
   await pad(() => window.testPad.plug(false));
-  const stopped = player(await settled(page));
+  const stopped = player(await settled(page, 'the player once the gamepad was unplugged'));
   assert.doesNotMatch((await legendOf(page)).text, /Gamepad/, 'the legend still names the gamepad once it is gone');
-  await sleep(500);
-  assert.deepEqual(player(await readScreen(page)), stopped, 'the player kept moving after the gamepad was unplugged');
+  assert.deepEqual(player(await settled(page, 'the player standing once the gamepad was unplugged', 8)), stopped,
+    'the player kept moving after the gamepad was unplugged');
 
   // Plugged in again, its directions let go: Back/Select (button 8) abandons the maze.
   await pad(() => { for (const b of [12, 13, 14, 15]) window.testPad.set(b, false); window.testPad.plug(true); });
@@ -425,20 +470,16 @@ async function plainGamepadGames(browser, url) {
     const layout = { id: 'USB Gamepad (Vendor: 0079 Product: 0006)', mapping: '', buttons: 12, axes: plain.axes };
     const page = await openGame(browser, url, { before: [fakeGamepads, layout] });
     const pad = (code, arg) => page.evaluate(code, arg);
-    const move = (direction) => pad((axes) => window.testPad.tapAxes(axes), plain.move[direction]);
+    const move = (direction, offset = 0) => pad(([axes, o]) => window.testPad.at(o).then(() => window.testPad.tapAxes(axes)),
+      [plain.move[direction], offset]);
     await pad(() => window.testPad.plug(true));
     const legend = await legendOf(page);
     assert.ok(legend.shown, `${what}: no legend`);
     assert.match(legend.text, LegendPlainPad, `${what}: the legend does not say how the pad is read: ${legend.text}`);
     assert.doesNotMatch(legend.text, LegendPad, `${what}: the legend gives a standard gamepad's buttons: ${legend.text}`);
     expectLegendBeside(`${what}: legend`, legend);
-    if (plain.pull) {
-      await pad(([axis, values]) => new Promise((done) => {
-        values.forEach((value, i) => setTimeout(() => window.testPad.setAxis(axis, value), 30 * i));
-        setTimeout(done, 30 * values.length);
-      }), plain.pull);
-    }
-    assert.equal(highlighted(await settled(page)), 0, `${what}: the pad at rest moved the highlight`);
+    if (plain.pull) await pad(([axis, values]) => window.testPad.sweep(axis, values), plain.pull);
+    assert.equal(highlighted(await settled(page, `${what}: the menu with the pad at rest`)), 0, `${what}: the pad at rest moved the highlight`);
 
     // Hat (or stick) and stick move the highlight; B chooses FACILE.
     const menuSteps = [['down', () => move('Down'), 1], ['the stick down', () => pad(() => window.testPad.tapAxes([[1, 1]])), 2],
@@ -446,11 +487,9 @@ async function plainGamepadGames(browser, url) {
     for (const [step, tap, entry] of menuSteps) {
       await tap();
       await until(page, `${what}: ${step} on the menu`, (i) => highlighted(i) === entry);
-      await sleep(60);
     }
     await pad((b) => window.testPad.tap(b), plain.b);
     await until(page, `${what}: FACILE from button ${plain.b}`, (i) => levelOf(i) === 0);
-    await settled(page);
 
     if (plain.end === 'START') {
       // FACILE to the end; START (9) back to the menu.
@@ -503,7 +542,6 @@ async function touchGame(browser, url) {
   await touch('touchStart', 1, 'Down');
   await until(page, 'Down held on the menu', (i) => highlighted(i) > 0);
   await touch('touchStart', 2, 'B');
-  await sleep(60);
   await touch('touchEnd', 2);
   const level = await until(page, 'a level from B while Down is held', (i) => !menuShown(i) && levelOf(i) > 0);
   await touch('touchEnd', 1);
@@ -511,7 +549,6 @@ async function touchGame(browser, url) {
 
   // Select abandons it.
   await touch('touchStart', 3, 'Select');
-  await sleep(60);
   await touch('touchEnd', 3);
   await until(page, 'the menu after the Select control', (i) => menuShown(i) && highlighted(i) === 0);
   const zoom = await page.evaluate(() => window.visualViewport.scale);
@@ -548,14 +585,15 @@ async function devicePicture(page) {
   return { shot, ...boxes };
 }
 
-// Every screen at every ratio, a page each; then a change of density alone on a page that runs,
-// as when its window is moved to another monitor.
+// Every screen at every ratio, each loaded anew at that ratio (a tab for each screen); then a
+// change of density alone on a page that runs, as when its window is moved to another monitor.
 async function crispScreens(browser, url, desktop) {
   for (const screen of Screens) {
     const scales = [];
     let legends = 0;
+    let page = null;
     for (const ratio of Ratios) {
-      const page = await openGame(browser, url, { viewport: { ...screen.viewport, deviceScaleFactor: ratio } });
+      page = await openGame(browser, url, { viewport: { ...screen.viewport, deviceScaleFactor: ratio }, tab: page });
       const what = `${screen.what} at ${ratio}`;
       const seen = await devicePicture(page);
       assert.equal(seen.ratio, ratio, `${what}: devicePixelRatio is ${seen.ratio}`);
@@ -565,8 +603,8 @@ async function crispScreens(browser, url, desktop) {
       expectLegendBeside(what, legend);
       if (legend.shown) legends++;
       assert.deepEqual(page.errors, [], `${what}: errors in the page`);
-      await page.close();
     }
+    await page.close();
     console.log(`web_e2e: ${screen.what}: crisp at every ratio (ratio: whole factor) ${scales.join(', ')}; ` +
       `the legend beside the game at ${legends} of ${Ratios.length}`);
   }
@@ -576,9 +614,15 @@ async function crispScreens(browser, url, desktop) {
   const loaded = await page.evaluate(() => performance.timeOrigin);
   await page.setViewport({ ...viewport, deviceScaleFactor: 2.75 });
   // Headless Chromium tells the page of the new density with its next composited frame, which a
-  // capture makes; the page refits then, and the capture after that shows it.
+  // capture makes; the page refits then (the canvas' corner and size in whole device pixels of the
+  // new density), and the capture after that shows it.
   await page.screenshot({ captureBeyondViewport: false });
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await page.waitForFunction(() => {
+    const ratio = window.devicePixelRatio;
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    const whole = (value) => Math.abs(value * ratio - Math.round(value * ratio)) < 0.01;
+    return ratio === 2.75 && whole(box.left) && whole(box.top) && whole(box.width / 320);
+  }, { timeout: 5000 }).catch(() => assert.fail('the page did not refit to the density of 2.75 within 5 s'));
   const k = expectCrisp('desktop, landscape, from 1.25 to 2.75', await devicePicture(page), desktop.menu);
   assert.equal(await page.evaluate(() => performance.timeOrigin), loaded, 'the page was loaded again');
   await page.close();
@@ -591,18 +635,24 @@ async function crispScreens(browser, url, desktop) {
   const server = await serve(site);
   const browser = await launch();
   try {
-    await keyboardGame(browser, server.url, desktop);
-    await strayInputGame(browser, server.url);
-    await gamepadGame(browser, server.url);
-    await plainGamepadGames(browser, server.url);
-    await touchGame(browser, server.url);
-    await crispScreens(browser, server.url, desktop);
+    if (part !== 'untimed') {
+      await strayInputGame(browser, server.url);
+      await gamepadGame(browser, server.url);
+      await plainGamepadGames(browser, server.url);
+    }
+    if (part !== 'timed') {
+      await keyboardGame(browser, server.url, desktop);
+      await touchGame(browser, server.url);
+      await crispScreens(browser, server.url, desktop);
+      await iframeGame(browser, 'Chromium', site, work);
+      console.log('web_e2e: in a cross-origin iframe, a click on the game, then Down moved the highlight');
+    }
   } finally {
     await browser.close();
     await server.close();
   }
   fs.rmSync(work, { recursive: true, force: true });
-  console.log('web_e2e: passed');
+  console.log(`web_e2e: passed${part === 'all' ? '' : ` (${part})`}`);
 })().catch((error) => {
   console.error(`web_e2e: ${error.stack || error}`);
   process.exit(1);

@@ -1,11 +1,26 @@
-// Shared by the browser build's end-to-end test and its performance script: a static server for
-// dist/web on a free port of 127.0.0.1, Debian's headless Chromium, and reading the game's canvas.
+// Shared by the browser build's end-to-end test and its performance script: the npm packages
+// tests/web/npm-ci installs, a static server for dist/web on a free port of 127.0.0.1, Debian's
+// headless Chromium, and reading the game's canvas.
 'use strict';
 const fs = require('fs');
 const http = require('http');
+const { createRequire } = require('module');
 const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+
+// The npm packages tests/web/package-lock.json pins, as tests/web/npm-ci installs them into the
+// project's build/web-tests/node_modules.
+const Packages = path.join(__dirname, '..', '..', 'build', 'web-tests');
+const fromPackages = createRequire(path.join(Packages, 'package.json'));
+function requirePackage(name) {
+  try {
+    return fromPackages(name);
+  } catch (error) {
+    if (error.code !== 'MODULE_NOT_FOUND') throw error;
+    throw new Error(`${name} is not installed in ${Packages}/node_modules: run tests/web/npm-ci (${error.message})`);
+  }
+}
+const puppeteer = requirePackage('puppeteer-core');
 
 const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.ttf': 'font/ttf', '.txt': 'text/plain', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
@@ -13,7 +28,8 @@ const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 // Serves a folder's files, never to be cached by the browser (Cache-Control: no-store), on
 // 127.0.0.1 (a port the system picks) under the address prefix (a sub-path such as
 // '/games/tangleway/', as game hosts serve sites; '/' by default). inject, if given, is HTML put
-// at the start of index.html's head (a test's own script before the page's). Resolves to
+// at the start of index.html's head (a test's own script before the page's). Any other path is
+// answered 404 with a page of its own. Resolves to
 // { url, port, requests (every path asked for), folder (which may be changed to serve another),
 // stop(), start() (again on the same port), close() }.
 function serve(folder, { prefix = '/', inject = '' } = {}) {
@@ -24,8 +40,8 @@ function serve(folder, { prefix = '/', inject = '' } = {}) {
     served.requests.push(name);
     const file = name.startsWith(prefix) && path.join(root, name.slice(prefix.length - 1).replace(/\/$/, '/index.html'));
     if (!file || !file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
-      response.end();
+      response.writeHead(404, { 'Content-Type': 'text/html' });
+      response.end('<!doctype html><title>Not found</title><p>Not found.</p>\n');
       return;
     }
     response.writeHead(200, { 'Content-Type': Types[path.extname(file)] || 'application/octet-stream',
@@ -82,6 +98,7 @@ async function saveScreen(page, file) {
   fs.writeFileSync(file, Buffer.from(url.split(',')[1], 'base64'));
 }
 
+// The interval of a loop that polls for a condition with a deadline.
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Waits for the page's service worker (registered a second after the game starts) to be active:
@@ -94,4 +111,4 @@ function serviceWorkerActive(page) {
     new Promise((resolve) => setTimeout(() => resolve('not active after 15 s'), 15000))]));
 }
 
-module.exports = { serve, launch, readScreen, saveScreen, sleep, serviceWorkerActive };
+module.exports = { Packages, requirePackage, serve, launch, readScreen, saveScreen, sleep, serviceWorkerActive };

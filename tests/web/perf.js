@@ -6,8 +6,8 @@
 // standard gamepad connected and nothing pressed, and the frame pacing.
 // Usage: node perf.js SITE_FOLDER
 'use strict';
-const puppeteer = require('puppeteer-core');
-const { serve, launch, sleep, serviceWorkerActive } = require('./harness');
+const { requirePackage, serve, launch, sleep, serviceWorkerActive } = require('./harness');
+const puppeteer = requirePackage('puppeteer-core');
 
 // Frames (each SDL_Flip, through the game's Module.onFlip, set the moment the page creates Module)
 // and the first paint after the first one, time-stamped from navigation start.

@@ -1,21 +1,74 @@
 // Reading the game's screen in the browser tests: the desktop's frames as the model, texts as
-// boxes of lit pixels, the menu's highlight, the level on show, the player, waiting for the screen,
-// and a picture in device pixels checked for whole-factor squares. A page here is anything with
-// puppeteer's evaluate (a page, a frame, or tests/web/webkit.js' WebDriver session).
+// boxes of lit pixels, the menu's highlight, the level on show, the player, waiting for the game's
+// frames, and a picture in device pixels checked for whole-factor squares. A page here is anything
+// with puppeteer's evaluate (a page, a frame, or engines.js' WebDriver session) whose document ran
+// gameHooks before its own scripts.
 'use strict';
 const assert = require('assert/strict');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { readScreen, saveScreen, sleep } = require('./harness');
+const { readScreen, saveScreen } = require('./harness');
 
 const Second = 1700000000; // the clock second every page and the desktop frames are fixed to
 
-// Run in a page before its own scripts: its clock reads the second given (its milliseconds creep
-// on slowly, so the second never changes).
-function fixClock(second) {
+// Run in a page before its own scripts. Its clock reads the second given (its milliseconds creep
+// on slowly, so the second never changes), and the game's frames are counted: each SDL_Flip calls
+// Module.onFlip (set here the moment the page creates Module), which counts it in
+// window.testGame.frames (the last at testGame.drawnAt, performance.now()) and calls every function
+// in testGame.watchers. testGame.next(seen, ms) resolves once a frame after frame number seen is
+// drawn (or after ms, with the count as it is); testGame.still(passes, ms) resolves to true once
+// the game has drawn passes frames in a row each the same picture as the one before (false after
+// ms).
+function gameHooks(second) {
   const start = performance.now();
   Date.now = () => second * 1000 + Math.floor((performance.now() - start) / 1000);
+  const game = window.testGame = {
+    frames: 0,
+    drawnAt: 0,
+    watchers: new Set(),
+    next(seen, ms) {
+      if (game.frames > seen) return Promise.resolve(game.frames);
+      return new Promise((resolve) => {
+        const done = () => { game.watchers.delete(watch); clearTimeout(timer); resolve(game.frames); };
+        const watch = () => { if (game.frames > seen) done(); };
+        const timer = setTimeout(done, ms);
+        game.watchers.add(watch);
+      });
+    },
+    still(passes, ms) {
+      const context = document.getElementById('canvas').getContext('2d');
+      const picture = () => new Uint32Array(context.getImageData(0, 0, 320, 240).data.buffer);
+      let last = picture(), same = 0;
+      return new Promise((resolve) => {
+        const done = (result) => { game.watchers.delete(watch); clearTimeout(timer); resolve(result); };
+        const watch = () => {
+          const now = picture();
+          if (now.every((value, i) => value === last[i])) {
+            if (++same >= passes) done(true);
+          } else {
+            same = 0;
+            last = now;
+          }
+        };
+        const timer = setTimeout(() => done(false), ms);
+        game.watchers.add(watch);
+      });
+    },
+  };
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => module,
+    set: (value) => {
+      module = value;
+      module.onFlip = () => {
+        game.frames++;
+        game.drawnAt = performance.now();
+        for (const watch of [...game.watchers]) watch();
+      };
+    },
+  });
 }
 
 // Where until() keeps the screen it gave up on.
@@ -145,30 +198,34 @@ function levelOf(img) {
 
 // --- Driving a page -----------------------------------------------------------------------------
 
-// Waits until the screen has stopped changing (every queued input taken), then returns it.
-async function settled(page) {
-  let before = await readScreen(page);
-  for (let i = 0; i < 40; i++) {
-    await sleep(180);
-    const after = await readScreen(page);
-    if (Buffer.compare(Buffer.from(before), Buffer.from(after)) === 0) return after;
-    before = after;
-  }
-  throw new Error('the screen never stopped changing');
+// Keeps the screen in failures.folder and fails with what was awaited.
+async function giveUp(page, message) {
+  const file = path.join(failures.folder, 'failure.png');
+  await saveScreen(page, file);
+  throw new Error(`${message} (screen kept in ${file})`);
 }
 
-// Reads the screen until the condition holds on it; fails after a few seconds.
+// Waits until the game has drawn passes frames in a row without a change (every input queued
+// before taken, as the screens take one event a pass and each tap's press changes the screen
+// where it acts), then returns the screen; fails after seconds, naming what was awaited.
+async function settled(page, what, passes = 2, seconds = 10) {
+  if (!(await page.evaluate((n, ms) => window.testGame.still(n, ms), passes, seconds * 1000))) {
+    await giveUp(page, `${what}: the game did not draw ${passes} frames in a row unchanged within ${seconds} s`);
+  }
+  return readScreen(page);
+}
+
+// Reads the screen at each frame the game draws until the condition holds on it, and returns it;
+// fails after seconds.
 async function until(page, what, condition, seconds = 8) {
   const end = Date.now() + seconds * 1000;
   for (;;) {
+    const seen = await page.evaluate(() => window.testGame.frames);
     const img = await readScreen(page);
     if (condition(img)) return img;
-    if (Date.now() > end) {
-      const file = path.join(failures.folder, 'failure.png');
-      await saveScreen(page, file);
-      throw new Error(`timed out waiting for ${what} (screen kept in ${file})`);
-    }
-    await sleep(40);
+    const left = end - Date.now();
+    if (left <= 0) await giveUp(page, `timed out waiting for ${what}`);
+    await page.evaluate((n, ms) => window.testGame.next(n, ms), seen, Math.min(left, 1000));
   }
 }
 
@@ -178,11 +235,11 @@ function menuShown(img) {
   return textBoxes(img, 77, 92).some((b) => b.x0 >= 124 && b.x0 <= 127);
 }
 
-async function keys(page, names, gap = 40) {
-  for (const name of names) {
-    await page.keyboard.press(name);
-    await sleep(gap);
-  }
+// Taps each key in turn, its press and release sent together: the game takes one event a pass and
+// moves once a pass while a direction is held, so each tap is one step (queued in order behind
+// those before it). The caller waits for what the taps show.
+async function keys(page, names) {
+  for (const name of names) await page.keyboard.press(name);
 }
 
 // Expects the game's picture in device pixels: each game pixel one uniform k x k square with k the
@@ -229,5 +286,5 @@ function expectCrisp(what, seen, desktopMenu) {
   return k;
 }
 
-module.exports = { Second, fixClock, failures, EntryRows, lit, rgb, readPpm, textBoxes, expectDesktopFrame, highlighted,
+module.exports = { Second, gameHooks, failures, EntryRows, lit, rgb, readPpm, textBoxes, expectDesktopFrame, highlighted,
   player, boardBox, levelOf, settled, until, menuShown, keys, expectCrisp };

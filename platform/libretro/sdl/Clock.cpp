@@ -15,6 +15,9 @@ std::int64_t loadSecond = 0;
 // A game further behind than this has been stalled, not slow: it skips the time rather than
 // running a burst of passes.
 constexpr std::uint64_t MaxLagMilliseconds = 250;
+// The core's clock stops here, 2^62 ns (146 years of play): no sum of its overflows, and every
+// state the core saves holds clocks it takes back.
+constexpr std::uint64_t MaxNanoseconds = std::uint64_t{1} << 62;
 
 } // namespace
 
@@ -31,7 +34,9 @@ void Start()
 void AdvanceFrame(std::int64_t nanoseconds)
 {
     if (nanoseconds > 0)
-        coreNanoseconds += static_cast<std::uint64_t>(nanoseconds);
+        coreNanoseconds = static_cast<std::uint64_t>(nanoseconds) < MaxNanoseconds - coreNanoseconds
+                              ? coreNanoseconds + static_cast<std::uint64_t>(nanoseconds)
+                              : MaxNanoseconds;
 }
 
 bool PassDue()
@@ -53,7 +58,6 @@ State Save()
 
 bool Valid(const State& state)
 {
-    constexpr std::uint64_t MaxNanoseconds = std::uint64_t{1} << 62;
     constexpr std::uint64_t MaxAheadMilliseconds = 1000;
     constexpr std::int64_t MaxSecond = std::int64_t{1} << 40;
     return state.coreNanoseconds <= MaxNanoseconds &&

@@ -8,7 +8,7 @@ namespace coreclock {
 
 // Starts both clocks at 0 and takes the wall clock's second, from which mazes count.
 void Start();
-// Moves the core's clock on by one frame of the frontend, in nanoseconds.
+// Moves the core's clock on by one frame of the frontend, in nanoseconds; it stops at 2^62 ns.
 void AdvanceFrame(std::int64_t nanoseconds);
 // True while the game's ticks are not past the core's clock: its next pass is due.
 bool PassDue();
