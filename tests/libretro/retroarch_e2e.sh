@@ -142,7 +142,9 @@ if $installed; then
   launch=(retroarch -L tangleway --appendconfig "$work/test.cfg" --verbose)
   player=$(id -un)
   as_player=()
-  if [ "$(id -u)" -eq 0 ]; then
+  # Root of the machine itself hands the run to nobody; root of a user namespace of its own (a
+  # user's, mapped to them) is that user already, and has no nobody to hand it to.
+  if [ "$(id -u)" -eq 0 ] && grep -Eq '^ *0 +0 +4294967295$' /proc/self/uid_map; then
     player=nobody
     as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     chown nobody:nogroup "$work/home" "$work/runtime" "$work/states" "$work/saves" "$work/system" "$work/screenshots"
