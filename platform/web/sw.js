@@ -1,10 +1,13 @@
 // The site's service worker: keeps one build of the game for play without the network.
 // At install it fetches every file a visit loads, each checked against the build's own SHA-256
 // (so a site changed meanwhile on the server is never taken for this build), into a cache named
-// after the build; it answers a visit from that cache first, and from the network, checked the
-// same way, only for a file the cache has lost. It never skips waiting: a new build is installed
-// beside the running one and takes over once no page of the old build is open, so that a page and
-// every file it loads come from one build. The licences the page links come from the network.
+// after the build: all of them or none, as an installed worker takes its cache for the whole
+// build. It answers a visit from that cache first, and from the network, checked the same way,
+// only for a file the cache has lost, which it then keeps again; where the browser refuses to
+// store it (its storage full), the visit still gets the file. It never skips waiting: a new build
+// is installed beside the running one and takes over once no page of the old build is open, so
+// that a page and every file it loads come from one build. The licences the page links come from
+// the network.
 'use strict';
 
 // The build: a name made from the files' contents and this script's code, and every file a visit
@@ -67,12 +70,26 @@ function buildFile(request) {
 self.addEventListener('fetch', (event) => {
   const url = buildFile(event.request);
   if (!url) return; // not the build's: the network, as without a service worker
-  event.respondWith((async () => {
-    const cache = await caches.open(CacheName);
-    const kept = await cache.match(url);
-    if (kept) return kept;
+  // The file is kept again once it has been answered; a cache that refuses it (or cannot be read)
+  // costs the visit nothing, and the file is fetched again the next time.
+  let storing = null;
+  const answer = (async () => {
+    let cache = null;
+    try {
+      cache = await caches.open(CacheName);
+      const kept = await cache.match(url);
+      if (kept) return kept;
+    } catch (error) {
+      console.warn(`The cache of build ${Build.version} cannot be read: ${error}`);
+    }
     const response = await fetchChecked(url);
-    await cache.put(url, response.clone());
+    if (cache) {
+      storing = cache.put(url, response.clone()).catch((error) => {
+        console.warn(`${url} was answered but not kept: ${error}`);
+      });
+    }
     return response;
-  })());
+  })();
+  event.respondWith(answer);
+  event.waitUntil(answer.then(() => storing, () => {}));
 });

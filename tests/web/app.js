@@ -2,8 +2,12 @@
 // Cache-Control: no-store, as a game host serves it, so that only the service worker can keep it.
 // The manifest parses without errors and Chromium finds the site installable; the icons are the
 // sizes the manifest says, black to the edges, the maskable one's maze inside the circle every mask
-// leaves; a second visit is controlled by the service worker and served by it alone; with the
-// server stopped a new visit shows the desktop's menu and B opens FACILE as on the desktop; a
+// leaves; a second visit is controlled by the service worker and served by it alone; while the
+// browser refuses to store anything for the site (DevTools' Storage.overrideQuotaForOrigin, a quota
+// of 1 KiB), a first visit plays and the worker's install keeps nothing, and a visit that finds a
+// file lost from the cache is answered with it from the network (checked) though the worker cannot
+// keep it, and plays, the file kept again once storing works; with the server stopped a new visit
+// shows the desktop's menu and B opens FACILE as on the desktop; a
 // rebuilt site at the same address is taken up by a later visit, the old build's cache deleted,
 // and every visit in between plays with the files of one build; a build whose files on the
 // server differ from those its service worker names is refused.
@@ -26,9 +30,11 @@ const SubPath = '/games/tangleway/';
 
 // A visit in a new tab, its clock fixed and the game's frames counted (gameHooks); resolves once
 // the menu shows (its first frame in page.menu), with the responses the page received
-// (page.responses: url, whether the service worker gave it).
-async function visit(browser, url) {
+// (page.responses: url, whether the service worker gave it) and, with worker, what becomes of the
+// site's service worker (page.worker: watchWorker's outcome).
+async function visit(browser, url, { worker = false } = {}) {
   const page = await browser.newPage();
+  if (worker) page.worker = (await watchWorker(page, url)).outcome;
   await page.setViewport({ width: 800, height: 600 });
   await page.evaluateOnNewDocument(gameHooks, Second);
   page.errors = [];
@@ -85,6 +91,39 @@ const workerOf = (page) => page.evaluate(async () => {
     active: registration && registration.active && registration.active.state, waiting: !!(registration && registration.waiting),
     caches: await caches.keys() };
 });
+
+// Watches, from before the page loads, what becomes of the first version of the site's service
+// worker the browser starts for it (DevTools' ServiceWorker domain): resolves once watching to
+// { outcome }, which resolves to 'activated', or 'redundant' for an install that failed; to
+// something else after 20 s.
+async function watchWorker(page, url) {
+  const cdp = await page.createCDPSession();
+  const outcome = new Promise((resolve) => {
+    const timer = setTimeout(() => resolve('neither activated nor redundant after 20 s'), 20000);
+    cdp.on('ServiceWorker.workerVersionUpdated', ({ versions }) => {
+      const version = versions.find((v) => v.scriptURL === url + 'sw.js' && ['activated', 'redundant'].includes(v.status));
+      if (version) {
+        clearTimeout(timer);
+        resolve(version.status);
+      }
+    });
+  });
+  await cdp.send('ServiceWorker.enable');
+  return { outcome: outcome.finally(() => cdp.detach().catch(() => {})) };
+}
+
+// The browser's storage for the origin: refused beyond a quota of 1 KiB (less than the build's
+// files take, so that storing anything more fails as a full disk makes it fail) or, with refuse
+// false, as the browser has it.
+function refuseStorage(cdp, origin, refuse) {
+  return cdp.send('Storage.overrideQuotaForOrigin', refuse ? { origin, quotaSize: 1024 } : { origin });
+}
+
+// Whether the site's cache (its only one) holds the file.
+const cacheHolds = (page, file) => page.evaluate(async (file) => {
+  const names = await caches.keys();
+  return names.length === 1 && !!(await (await caches.open(names[0])).match(new URL(file, location.href).href));
+}, file);
 
 // Waits until the site's registration has no waiting worker and its active one is activated (a
 // new build takes over once no page of the old one is open), seen from a page of the origin
@@ -158,9 +197,23 @@ async function expectInstallable(page, url) {
   const server = await serve(site, { prefix: SubPath });
   const url = server.url;
   const browser = await launch();
+  const origin = new URL(url).origin;
   try {
-    // The first visit: from the network; the service worker is installed and keeps the build.
-    let page = await visit(browser, url);
+    // A first visit while the browser refuses to store the site: it plays from the network, and
+    // the service worker's install fails, keeping nothing (no part of a build that a later visit
+    // could take for the whole).
+    const storage = await (await browser.newPage()).createCDPSession(); // a blank tab's DevTools session
+    await refuseStorage(storage, origin, true);
+    let page = await visit(browser, url, { worker: true });
+    assert.equal(await page.worker, 'redundant', 'the service worker while storing fails');
+    await expectPlays('the visit while storing fails', page);
+    assert.deepEqual(await page.evaluate(() => caches.keys()), [], 'caches left by an install that could not store the build');
+    await page.close();
+    await refuseStorage(storage, origin, false);
+    console.log('web_app: while the browser refuses storage, the first visit plays from the network and nothing is kept');
+
+    // The first visit with storage: from the network; the service worker is installed and keeps the build.
+    page = await visit(browser, url);
     assert.equal(await serviceWorkerActive(page), 'activated', 'the service worker after the first visit');
     const first = await workerOf(page);
     assert.equal(first.scope, url, 'the service worker\'s scope');
@@ -179,7 +232,33 @@ async function expectInstallable(page, url) {
     assert.deepEqual(fromNetwork, [], 'files of the second visit not from the service worker');
     assert.deepEqual(server.requests.filter((name) => name !== SubPath + 'sw.js'), [], 'the second visit asked the server for files');
     await expectPlays('the second visit', page);
+    // The cache loses the game's code, as storage under pressure may lose a file.
+    assert.ok(await page.evaluate(async () => (await caches.open((await caches.keys())[0])).delete(new URL('tangleway.wasm', location.href).href)),
+      'tangleway.wasm was not in the cache');
     await page.close();
+
+    // A visit while the browser refuses to store: the service worker fetches the lost file from the
+    // server, checked, cannot keep it, and answers with it all the same: the game loads and plays.
+    await refuseStorage(storage, origin, true);
+    server.requests.length = 0;
+    page = await visit(browser, url);
+    assert.deepEqual(server.requests.filter((name) => name !== SubPath + 'sw.js'), [SubPath + 'tangleway.wasm'],
+      'the visit with a file lost from the cache asked the server for');
+    assert.ok(page.responses.some((response) => response.url === url + 'tangleway.wasm' && response.worker),
+      'tangleway.wasm did not come through the service worker');
+    await expectPlays('the visit that could not store the lost file', page);
+    assert.equal(await cacheHolds(page, 'tangleway.wasm'), false, 'the cache took tangleway.wasm while storage was refused');
+    await page.close();
+    // Storage back: the next visit keeps the file again (the build whole, as the visit offline shows).
+    await refuseStorage(storage, origin, false);
+    page = await visit(browser, url);
+    await expectPlays('the visit with storage back', page);
+    assert.ok(await page.waitForFunction(async () => {
+      const names = await caches.keys();
+      return !!(await (await caches.open(names[0])).match(new URL('tangleway.wasm', location.href).href));
+    }, { timeout: 5000 }).catch(() => false), 'tangleway.wasm was not kept again once storage was back');
+    await page.close();
+    console.log('web_app: a file lost from the cache while storing fails: fetched, checked and answered, the game plays; kept again once storing works');
 
     // Offline: the server gone, a new visit shows the menu and plays FACILE as the desktop does.
     await server.stop();

@@ -3,9 +3,10 @@
 // footer links, keys answered as quickly after mouse movement over the game and keys it does not
 // use, the menu and a level through an emulated standard gamepad (plugged in late, short taps,
 // unplugged mid-game) and through pads without the standard mapping, the touch controls on an
-// emulated phone (a direction held while B is tapped), EXIT with "Play again", the legend of the
-// controls (keys on a desktop, the pad's buttons while one is connected, how a pad without the
-// standard mapping is read, none beside touch controls), the screen on desktops and phones at
+// emulated phone (a direction held while B is tapped; a pinch or a double tap on them zooms
+// nothing), the page back from the back/forward cache (no unload listener), EXIT with "Play
+// again", the legend of the controls (keys on a desktop, the pad's buttons while one is connected,
+// how a pad without the standard mapping is read, none beside touch controls), the screen on desktops and phones at
 // the common pixel densities: every game pixel a whole square of device pixels, as large as fits,
 // the legend clear of it; and the game in a cross-origin iframe (iframe.js).
 // Usage: node e2e.js SITE_FOLDER path/to/desktop_frames path/to/maze_route [timed|untimed]
@@ -551,11 +552,79 @@ async function touchGame(browser, url) {
   await touch('touchStart', 3, 'Select');
   await touch('touchEnd', 3);
   await until(page, 'the menu after the Select control', (i) => menuShown(i) && highlighted(i) === 0);
-  const zoom = await page.evaluate(() => window.visualViewport.scale);
-  assert.equal(zoom, 1, 'the page zoomed');
+
+  // Neither a pinch (two fingers spreading from the d-pad's Left and Right) nor a double tap on
+  // START zooms the page, which would take the controls off the screen. The same pinch zooms a page
+  // of the same viewport without the game's touch-action, so it does reach the browser's gesture
+  // handling (and the zoom is applied by the time the last touch is taken).
+  await pinch(cdp, centres.Left, centres.Right);
+  await doubleTap(cdp, centres.Start);
+  assert.equal(await page.evaluate(() => window.visualViewport.scale), 1, 'a pinch or a double tap on the controls zoomed the page');
   assert.deepEqual(page.errors, [], 'errors in the page');
   await page.close();
-  console.log('web_e2e: touch controls labelled and held, multi-touch B while Down is held, Select');
+  const plain = await browser.newPage();
+  await plain.emulate(KnownDevices['Pixel 5']);
+  await plain.setContent('<!doctype html><meta name="viewport" content="width=device-width, initial-scale=1"><p>A page</p>');
+  const plainCdp = await plain.createCDPSession();
+  await pinch(plainCdp, centres.Left, centres.Right);
+  const zoomed = await plain.evaluate(() => window.visualViewport.scale);
+  assert.ok(zoomed > 1, `the pinch did not zoom a page without the game's touch-action either (scale ${zoomed})`);
+  await plain.close();
+  console.log('web_e2e: touch controls labelled and held, multi-touch B while Down is held, Select; ' +
+    `a pinch and a double tap on them left the page's scale at 1 (the pinch zooms a plain page to ${zoomed.toFixed(2)})`);
+}
+
+// Touches given to the page through DevTools as a touch screen's (the browser's own gesture
+// handling sees them): two fingers set on a and b spreading 80 CSS pixels each way along the
+// line between them, and two taps in a row at a point.
+async function pinch(cdp, a, b) {
+  const fingers = (type, points) => cdp.send('Input.dispatchTouchEvent', { type,
+    touchPoints: points.map(({ x, y }, id) => ({ x, y, id, radiusX: 5, radiusY: 5, force: 1 })) });
+  const [dx, dy] = [b.x - a.x, b.y - a.y].map((d) => d / Math.hypot(b.x - a.x, b.y - a.y));
+  await fingers('touchStart', [a, b]);
+  for (let step = 1; step <= 10; step++) {
+    await fingers('touchMove', [{ x: a.x - dx * 8 * step, y: a.y - dy * 8 * step }, { x: b.x + dx * 8 * step, y: b.y + dy * 8 * step }]);
+  }
+  await fingers('touchEnd', []);
+}
+async function doubleTap(cdp, { x, y }) {
+  for (let tap = 0; tap < 2; tap++) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 0, radiusX: 5, radiusY: 5, force: 1 }] });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+}
+
+// The page leaves the back/forward cache as it went in: it has no unload listener (which browsers
+// deprecate, and which keeps a page out of that cache); a visit to another page of the site and
+// Back bring the same page back (Chromium says why where it cannot, Page.backForwardCacheNotUsed),
+// and it plays on. Served as a plain static server does: a page sent as no-store never enters it.
+async function backForwardGame(browser, site) {
+  const server = await serve(site, { noStore: false });
+  try {
+    const page = await openGame(browser, server.url);
+    const cdp = await page.createCDPSession();
+    const { result } = await cdp.send('Runtime.evaluate', { expression: 'window' });
+    const { listeners } = await cdp.send('DOMDebugger.getEventListeners', { objectId: result.objectId });
+    const types = listeners.map((listener) => listener.type);
+    assert.ok(!types.includes('unload') && !types.includes('beforeunload'), `the page listens to its window's ${types.join(', ')}`);
+    let notUsed = null;
+    cdp.on('Page.backForwardCacheNotUsed', (event) => { notUsed = event.notRestoredExplanations.map((e) => e.reason); });
+    await cdp.send('Page.enable');
+    await page.evaluate(() => window.addEventListener('pageshow', (event) => { window.testRestored = event.persisted; }));
+    const loaded = await page.evaluate(() => performance.timeOrigin);
+    await page.goto(server.url + 'LICENSE.txt', { waitUntil: 'load' });
+    await page.goBack({ waitUntil: 'load' });
+    assert.equal(notUsed, null, `Back did not take the page from the back/forward cache: ${notUsed}`);
+    assert.ok(await page.evaluate(() => window.testRestored === true), 'the page was not shown again from the back/forward cache');
+    assert.equal(await page.evaluate(() => performance.timeOrigin), loaded, 'the page was loaded again');
+    await keys(page, ['ArrowDown']);
+    await until(page, 'Down on the menu brought back from the back/forward cache', (i) => highlighted(i) === 1);
+    assert.deepEqual(page.errors, [], 'errors in the page');
+    await page.close();
+  } finally {
+    await server.close();
+  }
+  console.log('web_e2e: no unload listener; another page and Back restored the game from the back/forward cache, and it played on');
 }
 
 // --- The screen in device pixels ----------------------------------------------------------------
@@ -643,6 +712,7 @@ async function crispScreens(browser, url, desktop) {
     if (part !== 'timed') {
       await keyboardGame(browser, server.url, desktop);
       await touchGame(browser, server.url);
+      await backForwardGame(browser, site);
       await crispScreens(browser, server.url, desktop);
       await iframeGame(browser, 'Chromium', site, work);
       console.log('web_e2e: in a cross-origin iframe, a click on the game, then Down moved the highlight');

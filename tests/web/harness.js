@@ -25,14 +25,15 @@ const puppeteer = requirePackage('puppeteer-core');
 const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.ttf': 'font/ttf', '.txt': 'text/plain', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 
-// Serves a folder's files, never to be cached by the browser (Cache-Control: no-store), on
+// Serves a folder's files, never to be cached by the browser (Cache-Control: no-store, unless
+// noStore is false: then as a plain static server, which lets the browser keep them), on
 // 127.0.0.1 (a port the system picks) under the address prefix (a sub-path such as
 // '/games/tangleway/', as game hosts serve sites; '/' by default). inject, if given, is HTML put
 // at the start of index.html's head (a test's own script before the page's). Any other path is
 // answered 404 with a page of its own. Resolves to
 // { url, port, requests (every path asked for), folder (which may be changed to serve another),
 // stop(), start() (again on the same port), close() }.
-function serve(folder, { prefix = '/', inject = '' } = {}) {
+function serve(folder, { prefix = '/', inject = '', noStore = true } = {}) {
   const served = { folder: path.resolve(folder), requests: [] };
   const server = http.createServer((request, response) => {
     const root = path.resolve(served.folder);
@@ -45,7 +46,7 @@ function serve(folder, { prefix = '/', inject = '' } = {}) {
       return;
     }
     response.writeHead(200, { 'Content-Type': Types[path.extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-store' });
+      ...(noStore ? { 'Cache-Control': 'no-store' } : {}) });
     if (inject && path.basename(file) === 'index.html') {
       response.end(fs.readFileSync(file, 'utf8').replace('<head>', '<head>' + inject));
       return;

@@ -7,24 +7,17 @@
 // Usage: node perf.js SITE_FOLDER
 'use strict';
 const { requirePackage, serve, launch, sleep, serviceWorkerActive } = require('./harness');
+const { Second, gameHooks, highlighted, levelOf, menuShown, until } = require('./screen');
 const puppeteer = requirePackage('puppeteer-core');
 
-// Frames (each SDL_Flip, through the game's Module.onFlip, set the moment the page creates Module)
-// and the first paint after the first one, time-stamped from navigation start.
+// Frames (each SDL_Flip, which gameHooks, run just before, watches) and the first paint after the
+// first one, time-stamped from navigation start.
 function watchFrames() {
   window.perf = { frames: [], firstPaint: null };
-  let module;
-  Object.defineProperty(window, 'Module', {
-    configurable: true,
-    get: () => module,
-    set: (value) => {
-      module = value;
-      module.onFlip = () => {
-        window.perf.frames.push(performance.now());
-        // The first frame is on screen at the next paint after the game yields.
-        if (window.perf.frames.length === 1) requestAnimationFrame(() => { window.perf.firstPaint = performance.now(); });
-      };
-    },
+  window.testGame.watchers.add(() => {
+    window.perf.frames.push(performance.now());
+    // The first frame is on screen at the next paint after the game yields.
+    if (window.perf.frames.length === 1) requestAnimationFrame(() => { window.perf.firstPaint = performance.now(); });
   });
 }
 
@@ -66,6 +59,7 @@ async function firstFrame(browser, url, { worker = false, bypass = !worker } = {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   if (bypass) await page.setBypassServiceWorker(true);
+  await page.evaluateOnNewDocument(gameHooks, Second);
   await page.evaluateOnNewDocument(watchFrames);
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.perf.firstPaint !== null, { timeout: 10000 });
@@ -136,14 +130,17 @@ function report(what, times) {
 
     // FACILE, the smallest maze, then OFFENSIVE, the largest: SELECT back, six steps down, B.
     await page.keyboard.press('z');
-    await sleep(2000);
+    await until(page, 'FACILE', (img) => levelOf(img) === 0);
     console.log(`FACILE, idle: main thread busy ${(await busyShare(page, 10)).toFixed(2)} % of 10 s`);
     console.log(`FACILE frame pacing: ${await pacing(page, 5)}`);
     await page.keyboard.press('Escape');
-    await sleep(1000);
-    for (let i = 0; i < 6; i++) { await page.keyboard.press('ArrowDown'); await sleep(150); }
+    await until(page, 'the menu', (img) => menuShown(img) && highlighted(img) === 0);
+    for (let i = 1; i <= 6; i++) {
+      await page.keyboard.press('ArrowDown');
+      await until(page, `entry ${i}`, (img) => highlighted(img) === i);
+    }
     await page.keyboard.press('z');
-    await sleep(2000);
+    await until(page, 'OFFENSIVE', (img) => !menuShown(img)); // too tall for levelOf's board rows
     console.log(`OFFENSIVE, idle: main thread busy ${(await busyShare(page, 10)).toFixed(2)} % of 10 s`);
     console.log(`OFFENSIVE frame pacing: ${await pacing(page, 5)}`);
 
@@ -151,9 +148,11 @@ function report(what, times) {
     await page.close();
     page = await browser.newPage();
     await page.setViewport({ width: 1280, height: 800 });
+    await page.evaluateOnNewDocument(gameHooks, Second);
     await page.evaluateOnNewDocument(emulatedGamepad);
     await page.goto(server.url, { waitUntil: 'load' });
-    await sleep(2000);
+    await until(page, 'the menu', menuShown);
+    await page.waitForFunction(() => /Gamepad/.test(document.getElementById('legend').innerText), { timeout: 5000 });
     console.log(`menu, idle, a gamepad connected: main thread busy ${(await busyShare(page, 10)).toFixed(2)} % of 10 s`);
   } finally {
     await browser.close();
