@@ -22,7 +22,9 @@ GAMEDIR="/$directory/ports/tangleway"
 cd "$GAMEDIR" || exit 1
 exec > >(tee "$GAMEDIR/log.txt") 2>&1
 
-export LD_LIBRARY_PATH="$GAMEDIR/libs.${DEVICE_ARCH}:$LD_LIBRARY_PATH"
+# The port's libraries first; the firmware's path after them only if it has one, since an empty
+# entry would have the loader search the current folder, the port's own on a card anyone can write.
+export LD_LIBRARY_PATH="$GAMEDIR/libs.${DEVICE_ARCH}${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 export SDL_GAMECONTROLLERCONFIG="$sdl_controllerconfig"
 
 # The game reads the pad itself: gptokeyb, without a mapping, only gives the exit hotkey.

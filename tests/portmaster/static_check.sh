@@ -432,7 +432,7 @@ steps = [
     ("get_controls", r'^get_controls$'),
     ("GAMEDIR", r'^GAMEDIR="/\$directory/ports/tangleway"$'),
     ("log.txt", r'^exec > >\(tee "\$GAMEDIR/log\.txt"\) 2>&1$'),
-    ("the libraries", r'^export LD_LIBRARY_PATH="\$GAMEDIR/libs\.\$\{DEVICE_ARCH\}:\$LD_LIBRARY_PATH"$'),
+    ("the libraries, with no empty entry", r'^export LD_LIBRARY_PATH="\$GAMEDIR/libs\.\$\{DEVICE_ARCH\}\$\{LD_LIBRARY_PATH:\+:\$LD_LIBRARY_PATH\}"$'),
     ("the pad mapping", r'^export SDL_GAMECONTROLLERCONFIG="\$sdl_controllerconfig"$'),
     ("$GPTOKEYB", r'^\$GPTOKEYB "tangleway\.\$\{DEVICE_ARCH\}" &$'),
     ("pm_platform_helper", r'^pm_platform_helper "\$GAMEDIR/tangleway\.\$\{DEVICE_ARCH\}"$'),
