@@ -352,6 +352,8 @@ play_panel() {
   library_path=$(game_env LD_LIBRARY_PATH)
   [ "${library_path%%:*}" = "$gamedir_inside/libs.$arch" ] ||
     fail "$name: LD_LIBRARY_PATH does not start with the port's libs.$arch: $library_path"
+  # An empty entry would have the loader search the current folder, the port's own.
+  [[ ":$library_path:" != *::* ]] || fail "$name: LD_LIBRARY_PATH has an empty entry: '$library_path'"
   [ "$(game_env SDL_GAMECONTROLLERCONFIG)" = "$(grep -F ",${pad_name[$arch]}," <<<"$controller_db")" ] ||
     fail "$name: SDL_GAMECONTROLLERCONFIG is not the device's pad's mapping: $(game_env SDL_GAMECONTROLLERCONFIG)"
   [ "$(readlink "/proc/$game_pid/cwd")" = "$gamedir_seen" ] || fail "$name: the game does not run in its folder"
