@@ -2,7 +2,8 @@
 # (scripts/portmaster) and the Linux desktop tarball (scripts/linux). Sourced, from the project's
 # top folder, by scripts that run with "set -euo pipefail".
 #   bundle_roots ARCH                 Debian 11 sysroot and Debian 12 sdl12-compat for ARCH
-#   bundle_build ARCH PLATFORM FOLDER the game, stripped, cross-built against that sysroot
+#   bundle_build PRESET               the game, stripped, cross-built against that sysroot in
+#                                     build/PRESET (CMakePresets.json's portmaster-ARCH, linux-x86_64)
 #   bundle_needed ELF LIBS ARCH       every library ELF leads to that no system gives, into LIBS
 #   bundle_write_licences FOLDER FONT_LICENCE
 #                                     the game's, the font's and each bundled component's licence
@@ -48,13 +49,11 @@ bundle_roots() {
   scripts/debian-root bookworm "$debian_arch" "$compat" --only libsdl1.2-compat
 }
 
-# Builds the game for ARCH with the platform PLATFORM in FOLDER (build/FOLDER/tangleway): clang
-# and lld against the sysroot, stripped, without tests (they run on the host and armel builds).
+# Builds the game of PRESET (build/PRESET/tangleway, its architecture and platform the preset's):
+# clang and lld against the sysroot, stripped, without tests (they run on the host and armel builds).
 bundle_build() {
-  cmake --no-warn-unused-cli -S . -B "build/$3" -DCMAKE_TOOLCHAIN_FILE=cmake/linux-toolchain.cmake \
-    -DTANGLEWAY_LINUX_ARCH="$1" -DTANGLEWAY_PLATFORM="$2" -DCMAKE_BUILD_TYPE=Release \
-    -DTANGLEWAY_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s >/dev/null
-  cmake --build "build/$3" -j"$(nproc)"
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j"$(nproc)"
 }
 
 # Copies one library into LIBS under the name it is needed by, noting its package, version and

@@ -93,16 +93,17 @@ web_files() {
 }
 
 # The picture and key tools (tools/icon, tools/pictures, tools/keys) are the game's own code built
-# for this machine, in one tree configured the same way for every script that draws with them
-# (scripts/web, scripts/portmaster, scripts/lib/libretro.sh): whichever comes first builds them,
-# the others find them built. One build at a time: build/tools.lock is held while it builds.
+# for this machine, in one tree (CMakePresets.json's tools, which names the three targets) for
+# every script that draws with them (scripts/web, scripts/portmaster, scripts/lib/libretro.sh):
+# whichever comes first builds them, the others find them built. One build at a time:
+# build/tools.lock is held while it builds.
 host_tools_build=$tangleway_top/build/tools
 host_tools() {
   mkdir -p "$tangleway_top/build"
   (
     flock 8
-    cmake -S "$tangleway_top" -B "$host_tools_build" -DCMAKE_BUILD_TYPE=Release -DTANGLEWAY_TESTS=OFF \
-      -DTANGLEWAY_PICTURES=ON >/dev/null
-    nice cmake --build "$host_tools_build" -j"$(nproc)" --target tangleway_icon tangleway_pictures tangleway_keys >/dev/null
+    cd "$tangleway_top"
+    cmake --preset tools >/dev/null
+    nice cmake --build --preset tools -j"$(nproc)" >/dev/null
   ) 8>"$tangleway_top/build/tools.lock"
 }

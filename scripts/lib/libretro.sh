@@ -2,11 +2,12 @@
 # Building the libretro cores of scripts/libretro (every target). Sourced, from the project's top
 # folder, by scripts that run with "set -euo pipefail" and hold build/libretro.lock (the build
 # folders are shared).
-#   libretro_build_core TARGET [CMAKE_ARG...]
-#                          configures build/libretro-TARGET with those cache settings and builds
-#                          the core there, stripped, with the licence of the font it has built in
+#   libretro_build_core TARGET
+#                          configures build/libretro-TARGET (CMakePresets.json's libretro-TARGET:
+#                          linux-x86_64, linux-aarch64, linux-armhf, windows-x86_64) and builds the
+#                          core there, stripped, with the licence of the font it has built in
 #                          beside that font (common.sh's font_licence)
-#   libretro_linux_core ARCH [CMAKE_ARG...]
+#   libretro_linux_core ARCH
 #                          the Debian 11 sysroot for ARCH (aarch64, armhf or x86_64) and the core
 #                          built against it in build/libretro-linux-ARCH; leaves bundle_arch's
 #                          variables (debian_arch, triple, sysroot) set for ARCH
@@ -18,29 +19,20 @@
 
 . scripts/lib/bundle.sh
 
+# The test frontend is left to be built when its tests run (tests/libretro/targets_test.sh).
 libretro_build_core() {
-  local target=$1
-  shift
-  cmake --no-warn-unused-cli -S . -B "build/libretro-$target" -DTANGLEWAY_PLATFORM=libretro \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_SHARED_LINKER_FLAGS_RELEASE=-s "$@" >/dev/null
-  nice cmake --build "build/libretro-$target" -j"$(nproc)" --target tangleway_libretro game_font
+  cmake --preset "libretro-$1" >/dev/null
+  nice cmake --build --preset "libretro-$1" -j"$(nproc)" --target tangleway_libretro game_font
 }
 
 # The Linux cores are built as the PortMaster port is, against the port's sysroot with the same
-# packages, so that the port's builds and these share it. CMAKE_CROSSCOMPILING_EMULATOR runs the
-# target's test frontend on this machine.
+# packages, so that the port's builds and these share it. The preset's CMAKE_CROSSCOMPILING_EMULATOR
+# (qemu-user with that sysroot as its library root; none for x86_64) runs the target's test
+# frontend on this machine.
 libretro_linux_core() {
-  local arch=$1 emulator
-  shift
-  bundle_arch "$arch"
+  bundle_arch "$1"
   scripts/debian-root bullseye "$debian_arch" "$sysroot" "${bundle_sysroot_packages[@]}"
-  case "$arch" in
-    aarch64) emulator="qemu-aarch64;-L;$sysroot" ;;
-    armhf) emulator="qemu-arm;-L;$sysroot" ;;
-    x86_64) emulator="" ;; # this machine runs it as it is
-  esac
-  libretro_build_core "linux-$arch" -DCMAKE_TOOLCHAIN_FILE=cmake/linux-toolchain.cmake \
-    -DTANGLEWAY_LINUX_ARCH="$arch" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" "$@"
+  libretro_build_core "linux-$1"
 }
 
 libretro_kodi_pictures() {

@@ -27,11 +27,10 @@ esac
 timeout=${TIMEOUT:-10}
 scripts/install-deps libretro
 
-build=build/fuzz
+build=build/fuzz # CMakePresets.json's fuzz
 echo "== fuzz: building core_fuzz in $build"
-cmake -S . -B "$build" -DTANGLEWAY_PLATFORM=libretro -DTANGLEWAY_FUZZ=ON -DTANGLEWAY_TESTS=OFF \
-  -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-nice cmake --build "$build" -j2 --target core_fuzz >/dev/null
+cmake --preset fuzz >/dev/null
+nice cmake --build --preset fuzz -j2 >/dev/null
 fuzz=$build/tests/libretro/fuzz/core_fuzz
 
 # A report ends the run with the sanitizer's own status; leaks are looked for after every input.

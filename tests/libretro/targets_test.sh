@@ -29,7 +29,7 @@ for target in "${targets[@]}"; do
     echo "targets: $core or $build is missing: run scripts/libretro first" >&2
     exit 1
   fi
-  nice cmake --build "$build" -j"$(nproc)" --target core_test >/dev/null
+  nice cmake --build --preset "libretro-$target" -j"$(nproc)" --target core_test >/dev/null
   # How the build runs the target's programs here: nothing for this machine's, else qemu-user or Wine.
   emulator=()
   IFS=';' read -r -a emulator <<<"$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/CMakeCache.txt")"

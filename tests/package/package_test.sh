@@ -58,7 +58,7 @@ bash scripts/package --source >"$keep/package.log" 2>&1 || { cat "$keep/package.
 mkdir -p "$(dirname "$host_build")"
 (
   flock 7
-  [ -f "$host_build/CMakeCache.txt" ] || cmake -S . -B "$host_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  [ -f "$host_build/CMakeCache.txt" ] || cmake --preset check -B "$host_build" >/dev/null
   cmake --build "$host_build" -j"$(nproc)" --target desktop_frames compare_frames
 ) 7>"$host_build.lock" >"$work/host-build.log" 2>&1 ||
   { cat "$work/host-build.log" >&2; fail "could not build desktop_frames and compare_frames in $host_build"; }

@@ -108,7 +108,7 @@ for device in "${runnable[@]}"; do
   fi
 done
 if [ ! -f "$host_build/CMakeCache.txt" ]; then
-  cmake -S . -B "$host_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/host-build.log" 2>&1 ||
+  cmake --preset check -B "$host_build" >"$work/host-build.log" 2>&1 ||
     fail "cannot configure the host build in $host_build: $(tail -n 20 "$work/host-build.log")"
 fi
 cmake --build "$host_build" -j"$(nproc)" --target desktop_frames maze_route >"$work/host-build.log" 2>&1 ||
