@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """What the documents name exists: every relative link and its anchor, every path of the source
-tree, script, test command phase, CMake preset and CMake option that README.md and docs/*.md
-name; and every CMake option of the project is named in docs/BUILDING.md.
+tree, script (by its path or its file name alone), test command phase, CMake preset and CMake
+option that README.md and docs/*.md name; and every CMake option of the project is named in
+docs/BUILDING.md. Paths the builds write inside the tree's folders (the Debian packages' trees of
+CMakePresets.json, debhelper's debian/tmp and each package's staging folder) are outputs, not
+sources, and are taken as they are.
 
 Usage: docs_test.py [SOURCE_DIR]   (default: the tree this file is in)
 Prints one line for each name that points at nothing, with the document and line that names it,
@@ -24,6 +27,38 @@ documents = ["README.md"] + sorted(
 tree_roots = {"engine", "maze", "gfx", "states", "platform", "scripts", "tests", "tools", "packaging",
               "debian", "docs", "cmake", "bench", ".ci"}
 tree_files = {"CMakeLists.txt", "CMakePresets.json", "LICENSE", "README.md", ".gitattributes", ".gitignore"}
+
+skipped_folders = {"build", "dist", ".git", "node_modules"}
+
+
+def tree_files_all():
+    """Every file of the source tree, as a path relative to its top."""
+    found = set()
+    for folder, subfolders, files in os.walk(top):
+        subfolders[:] = [name for name in subfolders if name not in skipped_folders]
+        for name in files:
+            found.add(os.path.relpath(os.path.join(folder, name), top))
+    return found
+
+
+def generated_paths():
+    """Folders the builds write inside the source tree's own folders (build/ and dist/ are outside
+    tree_roots anyway): each configure preset's binaryDir there, debhelper's debian/tmp and its
+    bookkeeping, and the staging folder debhelper makes for each package of debian/control."""
+    paths = {"debian/tmp", "debian/.debhelper", "debian/files", "debian/debhelper-build-stamp"}
+    presets_file = os.path.join(top, "CMakePresets.json")
+    if os.path.exists(presets_file):
+        with open(presets_file, encoding="utf-8") as file:
+            for preset in json.load(file).get("configurePresets", []):
+                folder = preset.get("binaryDir", "").replace("${presetName}", preset["name"])
+                if folder.startswith("${sourceDir}/"):
+                    paths.add(folder[len("${sourceDir}/"):])
+    control = os.path.join(top, "debian", "control")
+    if os.path.exists(control):
+        with open(control, encoding="utf-8") as file:
+            paths.update("debian/" + name for name in re.findall(r"^Package:\s*(\S+)", file.read(), re.M))
+    return paths
+
 
 faults = []
 
@@ -87,8 +122,17 @@ def cmake_options():
 
 def mentioned_in_code(name):
     """Whether a TANGLEWAY_* name is read or set anywhere in the project but its documents."""
-    result = subprocess.run(["git", "-C", top, "grep", "-q", "-w", name, "--", ".", ":!*.md"])
-    return result.returncode == 0
+    pattern = re.compile(rf"\b{name}\b")
+    for path in all_files:
+        if path.endswith(".md"):
+            continue
+        try:
+            with open(os.path.join(top, path), encoding="utf-8") as file:
+                if pattern.search(file.read()):
+                    return True
+        except (UnicodeDecodeError, OSError):
+            continue
+    return False
 
 
 def check_path(document, number, path):
@@ -99,25 +143,65 @@ def check_path(document, number, path):
         if re.search(r"[<>*…]|\.\.\.|^[A-Z][A-Z_]+(\.[a-z]+)?$", part):
             break
         parts.append(part)
+    fixed = "/".join(parts)
+    if any(fixed == output or fixed.startswith(output + "/") for output in generated):
+        return
     if parts and not os.path.lexists(os.path.join(top, *parts)):
         fault(document, number, f"names {path}, which is not in the source tree")
 
 
+# Files a build writes that the documents name by their file name alone.
+generated_names = {"tangleway.js"}  # emscripten's loader of the game's wasm, in dist/web/
+
+
+def check_file_name(document, number, name):
+    """A script or source named by its file name alone must be a file of the tree."""
+    if name not in file_names and name not in generated_names:
+        fault(document, number, f"names {name}, which no file of the source tree is called")
+
+
+def preset_spans(line):
+    """The code spans a line calls presets: "the `a`, `b` and `c` presets", "preset `a`"."""
+    names = []
+    for group in re.findall(r"((?:`[^`]+`(?:, | and | or )?)+) presets?\b", line):
+        names += code_span.findall(group)
+    names += re.findall(r"\bpresets? `([^`]+)`", line)
+    return names
+
+
+all_files = tree_files_all()
+file_names = {os.path.basename(path) for path in all_files}
+generated = generated_paths()
 phase_names = phases()
 preset_names = presets()
 option_names = cmake_options()
 code_span = re.compile(r"`([^`]+)`")
 link = re.compile(r"\]\(([^)\s]+)\)")
+script_name = re.compile(r"[\w.-]+\.(?:sh|py|cmake|cpp|js)$")
 
 for document in documents:
     folder = os.path.dirname(os.path.join(top, document))
     with open(os.path.join(top, document), encoding="utf-8") as file:
         lines = file.read().splitlines()
     fenced = False
+    preset_column = None
     for number, line in enumerate(lines, 1):
         if line.startswith("```"):
             fenced = not fenced
             continue
+        # Presets: those a line calls presets, and a table's column headed "presets".
+        named_presets = [] if fenced else preset_spans(line)
+        cells = [cell.strip() for cell in line.strip().strip("|").split("|")] if line.startswith("|") else None
+        if cells is None:
+            preset_column = None
+        elif (preset_column is None and number < len(lines) and re.fullmatch(r"\|[\s:|-]+", lines[number].strip())
+              and any("preset" in cell.lower() for cell in cells)):
+            preset_column = next(index for index, cell in enumerate(cells) if "preset" in cell.lower())
+        elif preset_column is not None and preset_column < len(cells):
+            named_presets += code_span.findall(cells[preset_column])
+        for name in named_presets:
+            if re.fullmatch(r"[a-z0-9][a-z0-9_-]*", name) and name not in preset_names:
+                fault(document, number, f"names the preset {name}, which CMakePresets.json does not hold")
         # Links to other documents and files, and their anchors.
         for target in link.findall(line) if not fenced else []:
             if re.match(r"[a-z]+:", target):
@@ -137,9 +221,11 @@ for document in documents:
                 first = word.split("/")[0]
                 if (first in tree_roots and "/" in word) or word in tree_files:
                     check_path(document, number, word)
+                elif "/" not in word and script_name.match(word):
+                    check_file_name(document, number, word)
                 if word.startswith("--preset"):
                     name = word.partition("=")[2] or (words[index + 1] if index + 1 < len(words) else "")
-                    if name and not name.startswith("<") and name not in preset_names:
+                    if name and not re.match(r"<|[A-Z][A-Z_]*$", name) and name not in preset_names:
                         fault(document, number, f"names the preset {name}, which CMakePresets.json does not hold")
                 for option in re.findall(r"-D(TANGLEWAY_\w+)", word):
                     if option not in option_names:
