@@ -244,11 +244,11 @@ pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 # Whether every pixel X,Y of the screenshot SHOT has the colour RRGGBB given with it, read in one
 # pass. Usage: pixels_are SHOT X,Y=RRGGBB...
 pixels_are() {
-  local shot=$1 format= expected= actual spec
+  local shot=$1 format= expected= actual probe
   shift
-  for spec in "$@"; do
-    format+="%[hex:p{${spec%=*}}] "
-    expected+="${spec#*=} "
+  for probe in "$@"; do
+    format+="%[hex:p{${probe%=*}}] "
+    expected+="${probe#*=} "
   done
   actual=$(convert "$shot" -format "$format" info:) || return 1
   [ "$(sed -E 's/([0-9A-F]{6})[0-9A-F]* /\1 /g' <<<"$actual")" = "$expected" ]
