@@ -9,7 +9,12 @@
 function(tangleway_googletest)
   cmake_parse_arguments(arg "SOURCE_NO_PTHREADS" "" "SOURCE_OPTIONS" ${ARGN})
   if(NOT CMAKE_CROSSCOMPILING)
-    find_package(GTest REQUIRED)
+    find_package(GTest)
+    if(NOT GTest_FOUND)
+      message(FATAL_ERROR "The tests need GoogleTest (Debian's libgtest-dev): install it with "
+        "'bash scripts/install-deps test', or configure the game alone with -DTANGLEWAY_TESTS=OFF "
+        "(the play preset does)")
+    endif()
     return()
   endif()
   # Only the target's: the toolchain file keeps package searches inside the sysroot.
