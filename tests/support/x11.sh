@@ -112,16 +112,20 @@ xauthority_for() {
 }
 
 # Starts a window manager on our X server, as a desktop has (fullscreen is asked of it), and
-# returns once it has taken the screen (it names itself on the root window then).
+# returns once it has started: openbox runs its --startup command when it has set itself up and
+# taken the windows already there, just before it handles events. It names itself on the root
+# window much earlier; a window mapped between the two may never be managed (it stays unmapped,
+# and the classic SDL 1.2 waits for its window to map for ever).
 start_wm() {
   command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps test installs it)"
-  HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
+  rm -f "$work/wm-started"
+  HOME="$work" openbox --sm-disable --startup "touch '$work/wm-started'" >"$work/wm.log" 2>&1 &
   wm_pid=$!
-  wait_until "openbox did not take the screen" wm_ready
+  wait_until "openbox did not start" wm_ready
 }
 wm_ready() {
   kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended as it started: $(cat "$work/wm.log")"
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+  [ -e "$work/wm-started" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
 # Ends our X server and its window manager, so that another can start.
