@@ -79,6 +79,10 @@ else
   tap F11
   wait_until "after F11, the menu did not show in the middle of a black screen" centred_on_black
   tap F11
+  # Leaving fullscreen, the classic library drops every event that has reached it meanwhile: the
+  # next key waits until its fullscreen window is gone and the game waits out a frame again.
+  wait_until "after F11 again, the fullscreen window did not go" no_fullscreen_window_shown
+  wait_until "after F11 again, the game did not go back to its frames" game_waiting_out_frame
 fi
 
 tap Escape # SELECT on the menu does nothing: the next Down moves the highlight from FACILE

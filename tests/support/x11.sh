@@ -211,6 +211,26 @@ tap() {
   kill -CONT "$game_pid"
 }
 
+# Whether the game is waiting out a frame, asleep in SDL_Delay: it has done all it had to do
+# with the X server in this pass.
+game_waiting_out_frame() {
+  case "$(cat /proc/"$game_pid"/wchan 2>/dev/null)" in *nanosleep*) return 0 ;; esac
+  return 1
+}
+
+# Whether no window of the game's X client that covers the whole screen (the classic SDL 1.2's
+# fullscreen window, a child of the root) is shown.
+no_fullscreen_window_shown() {
+  local size id
+  size=$(xdotool getdisplaygeometry | tr ' ' x)
+  for id in $(xwininfo -root -children | awk -v at=" ${size}+0+0 " 'index($0, at) { print $1 }'); do
+    # An X client's windows share the high bits of their ids (the server's client mask).
+    [ $((id >> 21)) = $((window >> 21)) ] || continue
+    xwininfo -id "$id" | grep -q IsViewable && return 1
+  done
+  return 0
+}
+
 # Stops the game (SIGSTOP), and returns once every thread of it has stopped.
 freeze_game() {
   kill -STOP "$game_pid"
