@@ -6,9 +6,9 @@
 # exports, .info and libretro-gtk descriptor, the AppStream metainfo (appstreamcli validate).
 # Then runs the installed packages' own tests, debian/tests/ (the game in an X server, its manual
 # page and menu entry, RetroArch and Kodi with the core):
-#   under CI (CI=true: a throwaway machine, as root) with autopkgtest's null runner, which
-#   installs the packages on the machine for real; they are purged after, and nothing of them
-#   may be left under /usr;
+#   under CI (CI=true: a throwaway machine, as root) on the machine itself: the packages
+#   installed for real with apt-get, then tested with autopkgtest's null runner; they are purged
+#   after, and nothing of them may be left under /usr;
 #   anywhere else with the same test scripts, the packages installed by dpkg into a folder of the
 #   test's own, laid over /usr in a private mount namespace seen only by the tests (a user
 #   namespace when not root), so that nothing on the machine changes; purged there after.
@@ -246,7 +246,12 @@ if [ "${CI:-}" = true ]; then
   # From here on, whatever happens, the packages are purged at the end.
   purge_on_exit=true
   status=0
-  autopkgtest --output-dir "$keep/autopkgtest" --env=TANGLEWAY_HOST_BUILD="$host_build" "$dsc" "$changes" -- null \
+  # Installed once, as a player installs them (apt-get with what they need from the archive);
+  # autopkgtest, given the source alone, then tests them as the installed packages they are (as
+  # Debian's CI tests the archive's) and has nothing to reinstall before each test.
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${deb[@]}" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; fail "apt-get install of the packages failed"; }
+  autopkgtest --output-dir "$keep/autopkgtest" --env=TANGLEWAY_HOST_BUILD="$host_build" "$dsc" -- null \
     >"$keep/autopkgtest.log" 2>&1 || status=$?
   [ "$status" -eq 0 ] || { tail -n 60 "$keep/autopkgtest.log" >&2; fail "autopkgtest ended with status $status (see $keep/autopkgtest/)"; }
   sed 's/^/package_test: autopkgtest: /' "$keep/autopkgtest/summary"
