@@ -247,11 +247,12 @@ if [ "${CI:-}" = true ]; then
   purge_on_exit=true
   status=0
   # Installed once, as a player installs them (apt-get with what they need from the archive);
-  # autopkgtest, given the source alone, then tests them as the installed packages they are (as
-  # Debian's CI tests the archive's) and has nothing to reinstall before each test.
+  # autopkgtest, given the source alone and told not to build it, then tests them as the
+  # installed packages they are (as Debian's CI tests the archive's) and has nothing to reinstall
+  # before each test.
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${deb[@]}" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log" >&2; fail "apt-get install of the packages failed"; }
-  autopkgtest --output-dir "$keep/autopkgtest" --env=TANGLEWAY_HOST_BUILD="$host_build" "$dsc" -- null \
+  autopkgtest --no-built-binaries --output-dir "$keep/autopkgtest" --env=TANGLEWAY_HOST_BUILD="$host_build" "$dsc" -- null \
     >"$keep/autopkgtest.log" 2>&1 || status=$?
   [ "$status" -eq 0 ] || { tail -n 60 "$keep/autopkgtest.log" >&2; fail "autopkgtest ended with status $status (see $keep/autopkgtest/)"; }
   sed 's/^/package_test: autopkgtest: /' "$keep/autopkgtest/summary"
