@@ -40,12 +40,15 @@ std::string ReadFile(const std::string& path)
 // A shell command that waits until the game PID (started in the background with its standard
 // output in FILE) has written its first trace line, runs THEN, ends the game with SIGTERM (which
 // SDL turns into a quit event) and waits for it; a game that has not started within 30 s is
-// killed and the command fails, saying so on standard error.
+// killed and the command fails, saying on standard error how long it waited.
 std::string QuitOnceStarted(const std::string& pid, const std::string& file, const std::string& then = "")
 {
-    return "for i in $(seq 300); do grep -qx 'CGameEngine Init' '" + file + "' && break; kill -0 " + pid +
-           " 2>/dev/null || break; sleep 0.1; done; " + "if ! grep -qx 'CGameEngine Init' '" + file +
-           "'; then echo 'the game did not start within 30 s' >&2; kill -KILL " + pid + "; wait " + pid +
+    // A counted loop of the shell's own: no command substitution whose output could come back
+    // empty and end the wait before it has begun.
+    return "i=0; while [ $i -lt 300 ]; do grep -qsx 'CGameEngine Init' '" + file + "' && break; kill -0 " + pid +
+           " 2>/dev/null || break; sleep 0.1; i=$((i + 1)); done; " + "if ! grep -qsx 'CGameEngine Init' '" + file +
+           "'; then echo \"the game wrote no first trace line in $i tenths of a second of 300\" >&2; "
+           "kill -0 " + pid + " 2>/dev/null || echo 'the game had already ended' >&2; kill -KILL " + pid + "; wait " + pid +
            "; exit 1; fi; " + then + " kill -TERM " + pid + "; wait " + pid;
 }
 
