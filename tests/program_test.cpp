@@ -43,8 +43,6 @@ std::string ReadFile(const std::string& path)
 // killed and the command fails, saying on standard error how long it waited.
 std::string QuitOnceStarted(const std::string& pid, const std::string& file, const std::string& then = "")
 {
-    // A counted loop of the shell's own: no command substitution whose output could come back
-    // empty and end the wait before it has begun.
     return "i=0; while [ $i -lt 300 ]; do grep -qsx 'CGameEngine Init' '" + file + "' && break; kill -0 " + pid +
            " 2>/dev/null || break; sleep 0.1; i=$((i + 1)); done; " + "if ! grep -qsx 'CGameEngine Init' '" + file +
            "'; then echo \"the game wrote no first trace line in $i tenths of a second of 300\" >&2; "
@@ -68,6 +66,10 @@ GameRun RunGame(const std::string& folder, const std::string& environment, bool 
     else
         command += game + " >'" + outPath + "' 2>'" + errPath + "'";
 
+    // A run before this one in the same folder left its output there: a wait that read it would
+    // take the old first trace line for this game's before the game has truncated the file.
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
     GameRun run;
     const int status = std::system(command.c_str());
     if (WIFEXITED(status))
